@@ -1,0 +1,15 @@
+# Sourced by the scripts that run the Windows build: a private wine prefix and
+# one persistent wineserver for the whole run, so that each .exe starts fast.
+export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+
+wine_start() {
+  mkdir -p "$WINEPREFIX"
+  # The first start boots the prefix and spawns wine's services; keep their
+  # descriptors away from our pipes, or ctest waits for them forever.
+  (wineserver -p && wine cmd /c exit) </dev/null >/dev/null 2>&1
+}
+
+wine_stop() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+}
