@@ -1,3 +1,5 @@
-int main() {
-  return 0;
+#include "driver.h"
+
+int main(int argc, char **argv) {
+  return korvid_main(argc, argv, standard_console());
 }

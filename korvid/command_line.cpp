@@ -1,0 +1,108 @@
+// The command line: korvid outfile [-z] [-f filename] [file1.bin ...]
+#include <cstring>
+
+#include "cmnUtility.h"
+#include "db_format.h"
+#include "driver.h"
+#include "korvid.h"
+
+namespace {
+
+constexpr char BIN_SUFFIX[] = ".bin";
+
+bool has_bin_suffix(const char *name) {
+  const char *dot = std::strrchr(name, '.');
+  return dot != nullptr && std::strcmp(dot, BIN_SUFFIX) == 0;
+}
+
+// Every name ends up in a list node, which holds at most TEXT_MAX characters;
+// a longer name would be cut and then name another file, so it is refused.
+bool name_fits(const char *name, const console &io) {
+  if (std::strlen(name) <= TEXT_MAX) return true;
+  std::fprintf(io.out, "\n\nERROR: file name longer than %d characters: %s\n", TEXT_MAX, name);
+  return false;
+}
+
+void append_name(list_header *inputs, const char *name) {
+  list_append(inputs, NATURE_STR_STR, name, "");
+}
+
+// Appends one name per line of the list file. Reads take at most TEXT_MAX
+// characters, so a longer line gives several names.
+int append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
+  FILE *list_file = std::fopen(list_file_name, "r");
+  if (list_file == nullptr) {
+    std::fprintf(io.out, "\nERROR opening input file: %s.\n\n", list_file_name);
+    return 0;
+  }
+  char line[TEXT_MAX + 1] = {};
+  while (std::fgets(line, sizeof line, list_file) != nullptr) {
+    char *newline = std::strrchr(line, '\n');
+    if (newline != nullptr) *newline = '\0';
+    append_name(inputs, line);
+    std::memset(line, 0, sizeof line);
+  }
+  std::fclose(list_file);
+  return 1;
+}
+
+enum source_mode { NO_INPUT = 0, FROM_LIST_FILE = 1, FROM_COMMAND_LINE = 2 };
+
+}  // namespace
+
+void usage(const console &io) {
+  std::fprintf(io.out, "\n\nUSAGE: tessun outfile [-z] [-f filename] [file1.bin file2.bin ...]");
+  std::fprintf(io.out, "\n  outfile     - output file to which input files will be appended");
+  std::fprintf(io.out, "\n  -z dvalue   - zoom  (multiply constants in header by dvalue)");
+  std::fprintf(io.out, "\n  -f filename - filename is file with list of input files");
+  std::fprintf(io.out, "\n  or list each input filename\n\n");
+}
+
+int gather_run_request(int argc, char **argv, const console &io, run_request &request) {
+  if (argc < 3 || argv[1][0] == '-') {
+    usage(io);
+    return 0;
+  }
+  std::memset(haystack_const_line, 0, sizeof haystack_const_line);
+  std::memset(&request, 0, sizeof request);
+
+  if (!name_fits(argv[1], io)) return 0;
+  std::strcpy(request.output_name, argv[1]);
+  if (!has_bin_suffix(request.output_name)) {
+    std::fprintf(io.out, "\n\nERROR: outfile must have suffix of '.bin' \n");
+    return 0;
+  }
+
+  list_header *inputs = list_init();
+  if (inputs == nullptr) {
+    errorprint("ERROR: Out of memory.\n");
+    return 0;
+  }
+  append_name(inputs, request.output_name);
+  source_mode mode = NO_INPUT;
+  const char *list_file_name = nullptr;
+  for (int i = 2; i < argc && mode != FROM_LIST_FILE; ++i) {
+    if (std::strcmp(argv[i], "-z") == 0) {
+      request.zoom_flag = 1;
+    } else if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
+      mode = FROM_LIST_FILE;
+      list_file_name = argv[i + 1];
+    } else if (name_fits(argv[i], io)) {
+      mode = FROM_COMMAND_LINE;
+      append_name(inputs, argv[i]);
+    } else {
+      list_free(&inputs);
+      return 0;
+    }
+  }
+
+  const bool gathered = mode == FROM_COMMAND_LINE ||
+                        (mode == FROM_LIST_FILE && append_list_file(list_file_name, inputs, io));
+  if (!gathered) {
+    if (mode == NO_INPUT) usage(io);
+    list_free(&inputs);
+    return 0;
+  }
+  request.inputs = inputs;
+  return 1;
+}

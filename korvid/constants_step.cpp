@@ -1,0 +1,143 @@
+// The constants step: keep, default or zoom the five default constants that
+// head the merged file.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "db_format.h"
+#include "driver.h"
+#include "korvid.h"
+
+namespace {
+
+constexpr double DEFAULT_CONSTANT = 0.01;
+constexpr double CONSTANT_CAP = 0.1;
+constexpr double ZOOM_FALLBACK = 1.0;
+constexpr int VALUES_WITH_TRAILING_COMMA = 4;
+constexpr char CONST_PREFIX[] = "HAYSTACK_DEF_CONST,";
+constexpr size_t CONST_PREFIX_LENGTH = sizeof CONST_PREFIX - 1;
+// The whole constants line must stay short enough for any reader of the
+// format: at most 251 characters before its line feed.
+constexpr size_t CONST_LINE_MAX = 251;
+constexpr size_t CONST_TEXT_MAX = CONST_LINE_MAX - CONST_PREFIX_LENGTH;
+constexpr int FORMATTED_VALUE_SIZE = ANSWER_SIZE;
+constexpr char FIELD_SEPARATORS[] = ",\n";
+
+void set_const_line(const char *constants) {
+  std::memset(haystack_const_line, 0, sizeof haystack_const_line);
+  std::snprintf(haystack_const_line, sizeof haystack_const_line, "%s%s", CONST_PREFIX, constants);
+}
+
+// Reads the zoom answer. An answer that is not a number greater than 0 falls
+// back to 1.0 silently; 0 is returned for one that is, but not finite.
+double read_zoom(const console &io) {
+  std::fprintf(io.out, "\n  Enter zoom value: ");
+  char answer[ANSWER_SIZE];
+  console_read_line(io, answer);
+  const double zoom = std::strtod(answer, nullptr);
+  if (!(zoom > 0)) return ZOOM_FALLBACK;
+  return zoom;
+}
+
+void report_invalid_zoom(const console &io) {
+  std::fprintf(io.out, "\n    Zoom value out of range; zoom 1.0 used.");
+}
+
+// Formats value with "%lf" into text (CONST_LINE_SIZE bytes) after what it
+// holds, with the separator its position asks for. false when it does not fit.
+bool append_value(char *text, int value_count, double value) {
+  char formatted[FORMATTED_VALUE_SIZE];
+  const char *format = value_count <= VALUES_WITH_TRAILING_COMMA       ? "%lf,"
+                       : value_count == VALUES_WITH_TRAILING_COMMA + 1 ? "%lf"
+                                                                       : ",%lf";
+  const int written = std::snprintf(formatted, sizeof formatted, format, value);
+  if (written < 0 || written >= FORMATTED_VALUE_SIZE) return false;
+  if (std::strlen(text) + static_cast<size_t>(written) > CONST_TEXT_MAX) return false;
+  std::strcat(text, formatted);
+  return true;
+}
+
+// Multiplies every field of constants by zoom into zoomed (cleared first),
+// capping products above 0.1. false when a value or the line would not fit.
+bool zoom_constants(const char *constants, double zoom, char *zoomed, bool &adjusted) {
+  std::memset(zoomed, 0, CONST_LINE_SIZE);
+  adjusted = false;
+  int value_count = 0;
+  // Fields are the runs between commas and line feeds; empty ones do not count.
+  for (const char *field = constants; *field != '\0';) {
+    const size_t length = std::strcspn(field, FIELD_SEPARATORS);
+    if (length == 0) {
+      ++field;
+      continue;
+    }
+    char text[CONST_LINE_SIZE] = {};
+    std::memcpy(text, field, length < sizeof text ? length : sizeof text - 1);
+    field += length;
+    double value = std::strtod(text, nullptr) * zoom;
+    if (value > CONSTANT_CAP) {
+      value = CONSTANT_CAP;
+      adjusted = true;
+    }
+    if (!std::isfinite(value) || !append_value(zoomed, ++value_count, value)) return false;
+  }
+  return true;
+}
+
+void zoom_found_constants(const char *constants, const console &io) {
+  std::fprintf(io.out, "\n\nCURRENT DEFAULT CONSTANTS: %s", constants);
+  double zoom = read_zoom(io);
+  char zoomed[CONST_LINE_SIZE];
+  bool adjusted = false;
+  if (!std::isfinite(zoom) || !zoom_constants(constants, zoom, zoomed, adjusted)) {
+    report_invalid_zoom(io);
+    zoom = ZOOM_FALLBACK;
+    if (!zoom_constants(constants, zoom, zoomed, adjusted)) {
+      // Values too large to write with six decimals: keep them as they stand.
+      std::fprintf(io.out, "\n    Constants too large to rewrite; kept unchanged.");
+      std::snprintf(zoomed, sizeof zoomed, "%s", constants);
+      adjusted = false;
+    }
+  }
+  if (adjusted) std::fprintf(io.out, "\n    Values are not to exceed 10%%. Values adjusted.");
+  std::fprintf(io.out, "\n\nNEW DEFAULT CONSTANTS: %s", zoomed);
+  std::fprintf(io.out, "\n\n");
+  set_const_line(zoomed);
+}
+
+bool format_defaults(double value, char *constants) {
+  std::memset(constants, 0, CONST_LINE_SIZE);
+  const int written = std::snprintf(constants, CONST_LINE_SIZE, "%lf,%lf,%lf,%lf,%lf", value, value,
+                                    value, value, value);
+  return std::isfinite(value) && written >= 0 && static_cast<size_t>(written) <= CONST_TEXT_MAX;
+}
+
+void use_default_constants(int zoom_flag, const console &io) {
+  std::fprintf(io.out, "\n\nNo constant values found in output file.");
+  std::fprintf(io.out, "\n - CURRENT DEFAULT CONSTANTS: 0.01,0.01,0.01,0.01,0.01");
+  double value = DEFAULT_CONSTANT;
+  char constants[CONST_LINE_SIZE];
+  if (zoom_flag == 1) {
+    value = read_zoom(io) * DEFAULT_CONSTANT;
+    if (!format_defaults(value, constants)) {
+      report_invalid_zoom(io);
+      value = DEFAULT_CONSTANT;
+    }
+  }
+  std::fprintf(io.out, "\n dval=%lf", value);
+  format_defaults(value, constants);
+  std::fprintf(io.out, "\n\nNEW DEFAULT CONSTANTS: %s", constants);
+  std::fprintf(io.out, "\n\n");
+  set_const_line(constants);
+}
+
+}  // namespace
+
+void settle_constants(const char *output_name, int zoom_flag, const console &io) {
+  char constants[CONST_LINE_SIZE] = {};
+  if (kv_crypt_binary_get_const(output_name, constants) != 0) {
+    use_default_constants(zoom_flag, io);
+    return;
+  }
+  set_const_line(constants);
+  if (zoom_flag == 1) zoom_found_constants(constants, io);
+}
