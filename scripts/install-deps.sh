@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing korvid need, when missing.
+# Installs the Debian packages korvid needs, when missing: with --build only
+# what building the POSIX program takes, else everything the tests take too.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev python3
-  libgtest-dev googletest libbenchmark-dev
-  g++-mingw-w64-x86-64-posix wine wine64
-  time
-)
+packages=(cmake ninja-build g++ libgtest-dev python3)
+if [ "${1:-}" != --build ]; then
+  packages+=(
+    clang libclang-rt-14-dev googletest libbenchmark-dev
+    g++-mingw-w64-x86-64-posix wine wine64 time
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds korvid and merges a copy of the example database files, asking on
+# this terminal about the entries that differ.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --build
+cmake --preset posix >/dev/null
+cmake --build --preset posix --target korvid
+
+workdir=$(mktemp -d)
+cp examples/*.bin examples/inputs.txt "$workdir"
+echo "Merging copies of the examples in $workdir:"
+echo "  korvid stations.bin -f inputs.txt"
+cd "$workdir"
+"$OLDPWD/build/posix/korvid/korvid" stations.bin -f inputs.txt

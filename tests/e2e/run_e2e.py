@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Runs korvid end to end: each case names the command line, the files present
+and the text on standard input, and gives the exact standard output, the exit
+status and the bytes of the files afterwards.
+
+Case files (cases/*.json) hold a list of cases:
+  name            what the case shows
+  args            arguments after the program name
+  stdin           text on standard input (then end of input)
+  files           name -> content, present before the run
+  dirs            directories present before the run
+  stdout          exact standard output ("\\n" line ends; the Windows build's
+                  "\\r\\n" are normalised); stdout_posix / stdout_windows
+                  override it for one build
+  status          exit status (default 0)
+  expect_files    name -> content after the run, or "unchanged"
+  absent          names that must not exist after the run
+  builds          the builds the case runs in (default both)
+  fsize_limit     RLIMIT_FSIZE in bytes for the run (POSIX build only)
+
+With --compare-with, every case that runs in both builds runs once with each
+program, and the two runs must leave the same files, byte for byte, and show
+the same text.
+
+A content is {"lines": [...]} (text lines packed as korvid stores them),
+{"hex": "..."}, {"text": "..."} or a concatenation {"parts": [content, ...]}.
+
+Database files are packed here by an encoder of its own, independent of the
+program's, so that both must agree on every byte.
+"""
+import argparse
+import difflib
+import json
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+
+RADIX = 91
+OFFSET = 32
+TERMINATOR = b"\n}\n"
+
+
+def pack_group(chars):
+    digits = []
+    for c in chars:
+        code = ord(c) if isinstance(c, str) else c
+        if code < 32 or code > 127:
+            code = 32
+        digits.append(code - OFFSET)
+    value = ((digits[0] * RADIX + digits[1]) * RADIX + digits[2]) * RADIX + digits[3]
+    return value.to_bytes(4, "big")
+
+
+def pack_line(text):
+    """One stored line: the text and its line feed in groups of four, padded
+    with spaces, then the terminator."""
+    plain = text + "\n"
+    padded = plain + " " * (-len(plain) % 4)
+    data = b"".join(pack_group(padded[i:i + 4]) for i in range(0, len(padded), 4))
+    return data + TERMINATOR
+
+
+def content_bytes(content):
+    if "lines" in content:
+        return b"".join(pack_line(line) for line in content["lines"])
+    if "hex" in content:
+        return bytes.fromhex(content["hex"])
+    if "text" in content:
+        return content["text"].encode("latin-1")
+    if "parts" in content:
+        return b"".join(content_bytes(part) for part in content["parts"])
+    raise ValueError(f"unknown content {content!r}")
+
+
+def prepare_files(case, workdir):
+    for directory in case.get("dirs", []):
+        os.makedirs(os.path.join(workdir, directory), exist_ok=True)
+    before = {}
+    for name, content in case.get("files", {}).items():
+        path = os.path.join(workdir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        data = content_bytes(content)
+        with open(path, "wb") as out:
+            out.write(data)
+        before[name] = data
+    return before
+
+
+def run_program(case, program, emulator, workdir):
+    limit = case.get("fsize_limit")
+
+    def limit_file_size():
+        if limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    command = emulator + [program] + case.get("args", [])
+    result = subprocess.run(command, cwd=workdir, input=case.get("stdin", "").encode("latin-1"),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            preexec_fn=limit_file_size, timeout=120)
+    stdout = result.stdout.decode("latin-1").replace("\r\n", "\n")
+    return result, stdout
+
+
+def run_case(case, program, emulator, build, workdir):
+    before = prepare_files(case, workdir)
+    result, stdout = run_program(case, program, emulator, workdir)
+    failures = []
+    expected = case.get(f"stdout_{build}", case.get("stdout"))
+    if expected is not None and stdout != expected:
+        diff = difflib.unified_diff(expected.splitlines(True), stdout.splitlines(True),
+                                    "expected", "actual")
+        failures.append("standard output differs:\n" + "".join(diff) +
+                        f"\nactual (repr): {stdout!r}")
+    status = case.get("status", 0)
+    if result.returncode != status:
+        failures.append(f"exit status {result.returncode}, expected {status}; "
+                        f"stderr: {result.stderr.decode('latin-1')!r}")
+    for name, content in case.get("expect_files", {}).items():
+        path = os.path.join(workdir, name)
+        if not os.path.isfile(path):
+            failures.append(f"{name} is missing")
+            continue
+        with open(path, "rb") as f:
+            actual = f.read()
+        wanted = before.get(name) if content == "unchanged" else content_bytes(content)
+        if actual != wanted:
+            failures.append(f"{name} holds {actual.hex(' ')}\n    expected {wanted.hex(' ')}")
+    for name in case.get("absent", []):
+        if os.path.lexists(os.path.join(workdir, name)):
+            failures.append(f"{name} should not exist")
+    return failures
+
+
+def tree_bytes(top):
+    tree = {}
+    for folder, _, names in os.walk(top):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                tree[os.path.relpath(path, top)] = f.read()
+    return tree
+
+
+def compare_builds(case, program, emulator, other_program, workdirs):
+    runs = []
+    for command_program, command_emulator, workdir in ((program, emulator, workdirs[0]),
+                                                       (other_program, [], workdirs[1])):
+        prepare_files(case, workdir)
+        result, stdout = run_program(case, command_program, command_emulator, workdir)
+        runs.append((result.returncode, stdout, tree_bytes(workdir)))
+    failures = []
+    if runs[0][:2] != runs[1][:2]:
+        failures.append(f"status or text differ: {runs[0][:2]!r} vs {runs[1][:2]!r}")
+    if runs[0][2] != runs[1][2]:
+        names = sorted(set(runs[0][2]) | set(runs[1][2]))
+        differing = [n for n in names if runs[0][2].get(n) != runs[1][2].get(n)]
+        failures.append(f"files differ between the builds: {differing}")
+    return failures
+
+
+def load_cases(paths):
+    cases = []
+    for path in paths:
+        files = sorted(os.path.join(path, f) for f in os.listdir(path) if f.endswith(".json")) \
+            if os.path.isdir(path) else [path]
+        for file in files:
+            with open(file) as f:
+                for case in json.load(f):
+                    case["source"] = os.path.basename(file)
+                    cases.append(case)
+    return cases
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--build", choices=["posix", "windows"], required=True)
+    parser.add_argument("--compare-with", help="another build's program")
+    parser.add_argument("cases", nargs="+")
+    args = parser.parse_args()
+    emulator = [args.emulator] if args.emulator else []
+
+    passed = failed = skipped = 0
+    for case in load_cases(args.cases):
+        builds = case.get("builds", ["posix", "windows"])
+        if args.build not in builds or (args.compare_with and len(builds) < 2):
+            skipped += 1
+            continue
+        workdirs = [tempfile.mkdtemp(prefix="korvid-e2e-") for _ in range(2)]
+        try:
+            if args.compare_with:
+                failures = compare_builds(case, os.path.abspath(args.program), emulator,
+                                          os.path.abspath(args.compare_with), workdirs)
+            else:
+                failures = run_case(case, os.path.abspath(args.program), emulator, args.build,
+                                    workdirs[0])
+        finally:
+            for workdir in workdirs:
+                shutil.rmtree(workdir, ignore_errors=True)
+        if failures:
+            failed += 1
+            print(f"FAIL {case['source']}: {case['name']}")
+            for failure in failures:
+                print("  " + failure.replace("\n", "\n  "))
+        else:
+            passed += 1
+    print(f"e2e ({args.build}): {passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed or passed == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
