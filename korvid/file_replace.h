@@ -1,0 +1,50 @@
+// Replacing a file whole, so that a failure never leaves it half written.
+//
+// The new content goes to a fresh file of a unique name in the directory of
+// the file it replaces; it is flushed to the disk and only then renamed over
+// the old file, which the rename swaps in one step. Until the rename the old
+// file is untouched; after a failure the fresh file is removed again.
+//
+// A name that is a symbolic link (or a chain of them) is followed: the file
+// at the end of the chain is replaced and the links stay as they are. The
+// replaced file keeps its permission bits; a new file gets the usual ones
+// (0666 less the umask). In the Windows build names are taken as they stand.
+//
+// Results: 0 when done, -1 on failure with `error` saying why. Every failure
+// cleans up by itself: nothing is open and no fresh file is left behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int REPLACE_PATH_SIZE = 4096;  // resolved and temporary names, terminator included
+constexpr int REPLACE_ERROR_SIZE = 512;  // the text of `error`
+constexpr intptr_t REPLACE_NO_HANDLE = -1;
+
+struct file_replacement {
+  char target[REPLACE_PATH_SIZE];     // the file being replaced, links followed
+  char temporary[REPLACE_PATH_SIZE];  // the fresh file; empty when none exists
+  intptr_t handle;                    // open handle of the fresh file, or REPLACE_NO_HANDLE
+  char error[REPLACE_ERROR_SIZE];     // why the last step failed
+};
+
+// Creates the fresh file for path. On failure nothing was created.
+int file_replace_begin(const char *path, file_replacement *replacement);
+
+// Appends size bytes to the fresh file. On failure the replacement is abandoned.
+int file_replace_write(file_replacement *replacement, const void *data, size_t size);
+
+// Syncs and closes the fresh file and renames it over the target. On failure
+// the replacement is abandoned and the target is as it was.
+int file_replace_commit(file_replacement *replacement);
+
+// Closes and removes the fresh file, if any; the target stays as it was.
+void file_replace_abandon(file_replacement *replacement);
+
+// Test seam: counting from this call, the operation number `which` (1 for
+// the first) of the steps above fails as if the system had refused it:
+// resolving the name, creating, setting the mode, each write, sync, close,
+// rename. 0 turns the fault off. Removing a fresh file is never failed.
+void file_replace_fail_operation(int which);
+// Whether the armed fault has fired since file_replace_fail_operation.
+bool file_replace_fault_fired();

@@ -1,0 +1,163 @@
+// The steps of a file replacement on POSIX systems.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "file_replace.h"
+#include "file_replace_platform.h"
+
+namespace {
+
+constexpr int MAX_LINK_HOPS = 40;  // as the kernel's own limit on a chain of links
+constexpr int MAX_CREATE_ATTEMPTS = 100;
+
+int report(char *error, const char *step, int code) {
+  std::snprintf(error, REPLACE_ERROR_SIZE, "%s: %s", step, std::strerror(code));
+  return -1;
+}
+
+int fd_of(intptr_t handle) {
+  return static_cast<int>(handle);
+}
+
+// Length of the directory part of name, its last '/' included; 0 for none.
+size_t directory_length(const char *name) {
+  const char *slash = std::strrchr(name, '/');
+  return slash == nullptr ? 0 : static_cast<size_t>(slash - name) + 1;
+}
+
+// SIGXFSZ would end the process when a write meets the file-size limit;
+// while it is ignored the write fails with EFBIG instead, which is reported.
+struct xfsz_ignored {
+  struct sigaction previous;
+  xfsz_ignored() {
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous);
+  }
+  ~xfsz_ignored() { sigaction(SIGXFSZ, &previous, nullptr); }
+};
+
+}  // namespace
+
+int platform_resolve_target(const char *path, char *target, char *error) {
+  if (std::snprintf(target, REPLACE_PATH_SIZE, "%s", path) >= REPLACE_PATH_SIZE) {
+    return report(error, "resolving the name", ENAMETOOLONG);
+  }
+  for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+    struct stat status;
+    if (lstat(target, &status) != 0) {
+      // A link to a file that does not exist yet: the file is created there.
+      if (errno == ENOENT) return 0;
+      return report(error, "resolving the name", errno);
+    }
+    if (!S_ISLNK(status.st_mode)) return 0;
+    char link[REPLACE_PATH_SIZE];
+    const ssize_t length = readlink(target, link, sizeof link - 1);
+    if (length < 0) return report(error, "resolving the name", errno);
+    link[length] = '\0';
+    char next[REPLACE_PATH_SIZE];
+    // A relative link is relative to the directory that holds the link.
+    const int directory = link[0] == '/' ? 0 : static_cast<int>(directory_length(target));
+    if (std::snprintf(next, sizeof next, "%.*s%s", directory, target, link) >=
+        static_cast<int>(sizeof next)) {
+      return report(error, "resolving the name", ENAMETOOLONG);
+    }
+    std::memcpy(target, next, sizeof next);
+  }
+  return report(error, "resolving the name", ELOOP);
+}
+
+int platform_create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
+  static unsigned attempt_counter = 0;
+  for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
+    if (std::snprintf(temporary, REPLACE_PATH_SIZE, "%s.kvnew-%ld-%u", target,
+                      static_cast<long>(getpid()), attempt_counter++) >= REPLACE_PATH_SIZE) {
+      temporary[0] = '\0';
+      return report(error, "creating the new file", ENAMETOOLONG);
+    }
+    // 0666: the umask then gives a new file its usual permissions.
+    const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      *handle = fd;
+      return 0;
+    }
+    if (errno != EEXIST) {
+      const int code = errno;
+      temporary[0] = '\0';
+      return report(error, "creating the new file", code);
+    }
+  }
+  temporary[0] = '\0';
+  return report(error, "creating the new file", EEXIST);
+}
+
+int platform_keep_mode(intptr_t handle, const char *target, char *error) {
+  struct stat status;
+  if (stat(target, &status) != 0) {
+    if (errno == ENOENT) return 0;
+    return report(error, "reading the old file's permissions", errno);
+  }
+  if (fchmod(fd_of(handle), status.st_mode & 07777) != 0) {
+    return report(error, "setting the permissions", errno);
+  }
+  return 0;
+}
+
+int platform_write(intptr_t handle, const void *data, size_t size, char *error) {
+  xfsz_ignored guard;
+  const char *bytes = static_cast<const char *>(data);
+  while (size > 0) {
+    const ssize_t written = write(fd_of(handle), bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return report(error, "writing", errno);
+    }
+    if (written == 0) return report(error, "writing", EIO);
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+int platform_sync(intptr_t handle, char *error) {
+  if (fsync(fd_of(handle)) != 0) return report(error, "syncing to disk", errno);
+  return 0;
+}
+
+int platform_close(intptr_t handle, char *error) {
+  // After EINTR the descriptor is released all the same on Linux; the data
+  // was already synced, so EINTR is not a failure here.
+  if (close(fd_of(handle)) != 0 && errno != EINTR) return report(error, "closing", errno);
+  return 0;
+}
+
+int platform_rename_over(const char *temporary, const char *target, char *error) {
+  if (rename(temporary, target) != 0) return report(error, "renaming over the old file", errno);
+  // Make the new directory entry durable too. The file is already in place,
+  // so a failure here changes nothing that could still be undone.
+  char directory[REPLACE_PATH_SIZE];
+  const int length = static_cast<int>(directory_length(target));
+  if (length == 0) {
+    std::snprintf(directory, sizeof directory, ".");
+  } else {
+    std::snprintf(directory, sizeof directory, "%.*s", length, target);
+  }
+  const int fd = open(directory, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  return 0;
+}
+
+void platform_remove(const char *name) {
+  unlink(name);
+}

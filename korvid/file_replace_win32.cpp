@@ -1,0 +1,110 @@
+// The steps of a file replacement in the Windows build.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "file_replace.h"
+#include "file_replace_platform.h"
+
+namespace {
+
+constexpr int MAX_CREATE_ATTEMPTS = 100;
+constexpr DWORD MAX_WRITE_CHUNK = 1u << 30;
+
+int report(char *error, const char *step, DWORD code) {
+  char text[REPLACE_ERROR_SIZE] = {};
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, text, sizeof text, nullptr);
+  if (length == 0) {
+    std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
+  }
+  // The system's texts end in a line end (and often a full stop).
+  size_t end = std::strlen(text);
+  while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r' || text[end - 1] == ' ' ||
+                     text[end - 1] == '.')) {
+    text[--end] = '\0';
+  }
+  std::snprintf(error, REPLACE_ERROR_SIZE, "%s: %s", step, text);
+  return -1;
+}
+
+HANDLE handle_of(intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+}  // namespace
+
+int platform_resolve_target(const char *path, char *target, char *error) {
+  if (std::snprintf(target, REPLACE_PATH_SIZE, "%s", path) >= REPLACE_PATH_SIZE) {
+    return report(error, "resolving the name", ERROR_FILENAME_EXCED_RANGE);
+  }
+  return 0;
+}
+
+int platform_create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
+  static unsigned attempt_counter = 0;
+  for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
+    if (std::snprintf(temporary, REPLACE_PATH_SIZE, "%s.kvnew-%lu-%u", target,
+                      static_cast<unsigned long>(GetCurrentProcessId()),
+                      attempt_counter++) >= REPLACE_PATH_SIZE) {
+      temporary[0] = '\0';
+      return report(error, "creating the new file", ERROR_FILENAME_EXCED_RANGE);
+    }
+    const HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      *handle = reinterpret_cast<intptr_t>(file);
+      return 0;
+    }
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      temporary[0] = '\0';
+      return report(error, "creating the new file", code);
+    }
+  }
+  temporary[0] = '\0';
+  return report(error, "creating the new file", ERROR_FILE_EXISTS);
+}
+
+// Windows files carry no permission bits; a read-only old file makes the
+// rename fail, which is reported, as writing into it would have been.
+int platform_keep_mode(intptr_t, const char *, char *) {
+  return 0;
+}
+
+int platform_write(intptr_t handle, const void *data, size_t size, char *error) {
+  const char *bytes = static_cast<const char *>(data);
+  while (size > 0) {
+    const DWORD chunk = size > MAX_WRITE_CHUNK ? MAX_WRITE_CHUNK : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(handle_of(handle), bytes, chunk, &written, nullptr)) {
+      return report(error, "writing", GetLastError());
+    }
+    if (written == 0) return report(error, "writing", ERROR_WRITE_FAULT);
+    bytes += written;
+    size -= written;
+  }
+  return 0;
+}
+
+int platform_sync(intptr_t handle, char *error) {
+  if (!FlushFileBuffers(handle_of(handle))) return report(error, "syncing to disk", GetLastError());
+  return 0;
+}
+
+int platform_close(intptr_t handle, char *error) {
+  if (!CloseHandle(handle_of(handle))) return report(error, "closing", GetLastError());
+  return 0;
+}
+
+int platform_rename_over(const char *temporary, const char *target, char *error) {
+  if (!MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return report(error, "renaming over the old file", GetLastError());
+  }
+  return 0;
+}
+
+void platform_remove(const char *name) {
+  DeleteFileA(name);
+}
