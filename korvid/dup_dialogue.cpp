@@ -1,0 +1,168 @@
+// The duplicate-entry dialogue: the menu of standing choices, the selection
+// between two entries, and the date numbers the standing choices compare.
+#include "dup_dialogue.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "db_format.h"
+#include "korvid.h"
+
+namespace {
+
+constexpr int FIELD_SIZE = TEXT_MAX + 1;  // a field is part of a value, so it fits whole
+constexpr int DATE_PIECES = 3;
+
+constexpr int CHOICE_NONE = 0;
+constexpr int CHOICE_LATEST = 1;
+constexpr int CHOICE_EARLIEST = 2;
+constexpr int CHOICE_ASK = 3;
+
+constexpr int SELECT_FIRST = 1;
+constexpr int SELECT_SECOND = 2;
+
+// Set when standard input ends during the dialogue. Like dup_set it holds
+// for the rest of the run: without it, every later duplicate would ask
+// again and read nothing, and a menu answer that falls back would loop.
+bool answers_ended = false;
+
+struct entry_fields {
+  char location[FIELD_SIZE];
+  char date[FIELD_SIZE];
+  char time[FIELD_SIZE];
+};
+
+// Copies the next run of characters not in separators into field (at most
+// FIELD_SIZE - 1 of them) and moves *cursor past it. Leading separators are
+// skipped, so runs of separators count as one. false when none is left.
+bool next_piece(const char **cursor, const char *separators, char *field) {
+  const char *start = *cursor + std::strspn(*cursor, separators);
+  const size_t length = std::strcspn(start, separators);
+  *cursor = start + length;
+  if (length == 0) return false;
+  std::snprintf(field, FIELD_SIZE, "%.*s", static_cast<int>(length), start);
+  return true;
+}
+
+void split_fields(const char *value, entry_fields *fields) {
+  std::memset(fields, 0, sizeof *fields);
+  const char *cursor = value;
+  if (!next_piece(&cursor, ",", fields->location)) return;
+  if (!next_piece(&cursor, ",", fields->date)) return;
+  next_piece(&cursor, ",", fields->time);
+}
+
+void print_menu(const console &io) {
+  std::fprintf(io.out, "\n\nChoose option for duplicate entries:");
+  std::fprintf(io.out, "\n  1. Always use entry with latest date.");
+  std::fprintf(io.out, "\n  2. Always use entry with earliest date.");
+  std::fprintf(io.out, "\n  3. Always ask which entry to use.");
+  std::fprintf(io.out, "\nSelect: ");
+}
+
+void print_header(const console &io, const char *key) {
+  std::fprintf(io.out, "\n\nDuplicate entries found for %s:", key);
+}
+
+// Reads one answer as a number. At the end of input the notice is printed
+// and false returned; the caller then keeps the first entry.
+bool read_answer(const console &io, int *number) {
+  char answer[ANSWER_SIZE];
+  if (!console_read_line(io, answer)) {
+    answers_ended = true;
+    std::fprintf(io.out,
+                 "\n  No more answers on standard input: keeping the first entry of every "
+                 "remaining duplicate.\n");
+    return false;
+  }
+  *number = leading_integer(answer);
+  return true;
+}
+
+}  // namespace
+
+int date_number(const char *date) {
+  char joined[FIELD_SIZE] = {};
+  size_t used = 0;
+  const char *cursor = date;
+  for (int piece = 0; piece < DATE_PIECES; ++piece) {
+    char text[FIELD_SIZE] = {};
+    if (!next_piece(&cursor, "-\n", text)) break;
+    const size_t length = std::strlen(text);
+    const size_t room = sizeof joined - 1 - used;
+    const size_t taken = length < room ? length : room;
+    std::memcpy(joined + used, text, taken);
+    used += taken;
+  }
+  return leading_integer(joined);
+}
+
+bool dup_answers_ended() {
+  return answers_ended;
+}
+
+void dup_dialogue_restart() {
+  dup_set = CHOICE_NONE;
+  answers_ended = false;
+}
+
+void resolve_duplicate(const console &io, list_header *list, const char *key,
+                       const char *first_value, const char *second_value) {
+  if (answers_ended) {
+    print_header(io, key);
+    std::fprintf(io.out, "\n  Kept the first entry: no more answers on standard input.\n");
+    return;
+  }
+  entry_fields first;
+  entry_fields second;
+  split_fields(first_value, &first);
+  split_fields(second_value, &second);
+
+  // Each pass reads at most two answers, and every answer that brings the
+  // menu back has consumed a line of input, so the loop ends with the input.
+  for (;;) {
+    if (dup_set == CHOICE_NONE) {
+      print_menu(io);
+      int choice = 0;
+      if (!read_answer(io, &choice)) return;
+      dup_set = choice == CHOICE_NONE ? CHOICE_ASK : choice;
+    }
+    print_header(io, key);
+
+    if (dup_set == CHOICE_ASK) {
+      std::fprintf(io.out, "\n   1. location %s\n      date: %s\n      time: %s", first.location,
+                   first.date, first.time);
+      std::fprintf(io.out, "\n   2. location %s\n      date: %s\n      time: %s", second.location,
+                   second.date, second.time);
+      std::fprintf(io.out, "\n\n Please select 1 or 2 (3 for other options):\n");
+      int selection = 0;
+      if (!read_answer(io, &selection)) return;
+      if (selection == SELECT_FIRST) {
+        std::fprintf(io.out, "  Database updated with first entry.\n");
+        return;
+      }
+      if (selection == SELECT_SECOND) {
+        list_update(list, NATURE_STR_STR, key, second_value);
+        std::fprintf(io.out, "  Database updated with second entry.\n");
+        return;
+      }
+      dup_set = CHOICE_NONE;
+      continue;
+    }
+
+    const int first_date = date_number(first.date);
+    const int second_date = date_number(second.date);
+    if (dup_set == CHOICE_LATEST) {
+      std::fprintf(io.out, "\n  Database updated with latest entry.\n");
+      if (first_date < second_date) list_update(list, NATURE_STR_STR, key, second_value);
+      return;
+    }
+    if (dup_set == CHOICE_EARLIEST) {
+      std::fprintf(io.out, "\n  Database updated with earliest entry.\n");
+      if (first_date > second_date) list_update(list, NATURE_STR_STR, key, second_value);
+      return;
+    }
+    // A number the menu does not offer: ask again.
+    dup_set = CHOICE_NONE;
+  }
+}
