@@ -1,0 +1,89 @@
+// Micro-benchmarks of the hot paths of a merge: packing and unpacking
+// groups, finding and decoding stored lines, and looking keys up in the
+// merged list.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "db_format.h"
+#include "line_codec.h"
+#include "list.h"
+#include "stored_line.h"
+
+namespace {
+
+constexpr char ENTRY[] = "st_0042117,Tromso,2019-06-14,08:15\n";
+
+void group_encode(benchmark::State &state) {
+  const int chars[4] = {'s', 't', '_', '0'};
+  int bytes[5];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(byte_to_binary(chars, bytes));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(group_encode);
+
+void group_decode(benchmark::State &state) {
+  const int bytes[4] = {0x03, 0x60, 0x8F, 0x46};
+  int chars[5];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(byte_to_ascii(bytes, chars));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(group_decode);
+
+// A buffer of `count` stored entry lines, as a database file holds them.
+std::vector<unsigned char> stored_lines(int count) {
+  unsigned char encoded[ENCODED_LINE_MAX + 1];
+  int length = 0;
+  line_to_binary(ENTRY, encoded, sizeof encoded, &length);
+  std::vector<unsigned char> bytes;
+  for (int i = 0; i < count; ++i) {
+    bytes.insert(bytes.end(), encoded, encoded + length);
+    bytes.insert(bytes.end(), TERMINATOR, TERMINATOR + TERMINATOR_SIZE);
+  }
+  return bytes;
+}
+
+void stored_line_read_and_decode(benchmark::State &state) {
+  const std::vector<unsigned char> bytes = stored_lines(10000);
+  char text[ENCODED_LINE_MAX + 1];
+  for (auto _ : state) {
+    size_t offset = 0;
+    stored_line line;
+    while (read_stored_line(bytes.data(), bytes.size(), &offset, &line) == STORED_LINE_FOUND) {
+      size_t length = 0;
+      line_to_ascii(line.data, line.size, text, sizeof text, &length);
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(stored_line_read_and_decode);
+
+void merged_list_lookup(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  list_header *list = list_init();
+  char key[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(key, sizeof key, "st_%07d", i);
+    list_append(list, NATURE_STR_STR, key, "Tromso,2019-06-14,08:15");
+  }
+  char found[LIST_SLOT_SIZE];
+  int i = 0;
+  for (auto _ : state) {
+    std::snprintf(key, sizeof key, "st_%07d", i);
+    benchmark::DoNotOptimize(list_search(list, NATURE_STR_STR, key, found));
+    i = (i + 7919) % count;
+  }
+  list_free(&list);
+}
+BENCHMARK(merged_list_lookup)->Arg(1000)->Arg(100000)->Arg(1000000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Times korvid merging generated database files against cat of the same
+files into one file, and prints a Markdown table.
+
+  run_bench.py --build-dir build/release [--runs 5] [--seed 42]
+
+For each size (files x entries per file) it generates the files, then runs
+`cat` and korvid `--runs` times each, alternating, and reports the medians of
+wall time, korvid's peak memory (maximum resident set), the ratio to cat and
+how time grows from the smallest to the largest size. korvid answers the
+duplicate menu with the standing choice 1 (latest date).
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+SIZES = [(4, 25000), (4, 62500), (4, 250000)]
+
+
+def timed(command, stdin_text=None, stdout=subprocess.DEVNULL):
+    """Wall seconds and peak resident kilobytes of one command."""
+    start = time.perf_counter()
+    process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=stdout)
+    if stdin_text is not None:
+        process.stdin.write(stdin_text.encode())
+    process.stdin.close()
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"failed: {' '.join(command)}")
+    return elapsed, usage.ru_maxrss
+
+
+def measure(build_dir, workdir, files, entries, runs, seed, common, differ):
+    subprocess.run([os.path.join(build_dir, "bench", "korvid_make_databases"), workdir,
+                    "--files", str(files), "--entries", str(entries), "--seed", str(seed),
+                    "--common", str(common), "--differ", str(differ)], check=True)
+    inputs = [os.path.join(workdir, f"db_{i + 1}.bin") for i in range(files)]
+    output = os.path.join(workdir, "out.bin")
+    joined = os.path.join(workdir, "cat.bin")
+    korvid = os.path.join(build_dir, "korvid", "korvid")
+    cat_times, korvid_times, peaks = [], [], []
+    for _ in range(runs):
+        with open(joined, "wb") as out:
+            cat_times.append(timed(["cat"] + inputs, stdout=out)[0])
+        if os.path.exists(output):
+            os.remove(output)
+        elapsed, peak = timed([korvid, output] + inputs, stdin_text="1\n")
+        korvid_times.append(elapsed)
+        peaks.append(peak)
+    common_keys = int(entries * common)
+    distinct = common_keys + files * (entries - common_keys)
+    input_bytes = sum(os.path.getsize(name) for name in inputs)
+    return {
+        "lines": files * entries, "distinct": distinct, "bytes": input_bytes,
+        "cat": statistics.median(cat_times), "korvid": statistics.median(korvid_times),
+        "peak_kib": max(peaks),
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", default="build/release")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--seed", type=int, default=42)
+    parser.add_argument("--common", type=float, default=0.5)
+    parser.add_argument("--differ", type=float, default=0.1)
+    args = parser.parse_args()
+
+    rows = []
+    for files, entries in SIZES:
+        workdir = tempfile.mkdtemp(prefix="korvid-bench-")
+        try:
+            row = measure(args.build_dir, workdir, files, entries, args.runs, args.seed,
+                          args.common, args.differ)
+        finally:
+            shutil.rmtree(workdir, ignore_errors=True)
+        row["shape"] = f"{files} x {entries:,}"
+        rows.append(row)
+
+    print(f"| files x entries | entry lines | distinct keys | input MB | cat (s) | korvid (s) "
+          f"| korvid / cat | peak memory (MiB) | bytes per distinct key |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for row in rows:
+        peak = row["peak_kib"] * 1024
+        print(f"| {row['shape']} | {row['lines']:,} | {row['distinct']:,} "
+              f"| {row['bytes'] / 1e6:.1f} | {row['cat']:.4f} | {row['korvid']:.4f} "
+              f"| {row['korvid'] / row['cat']:.1f} | {peak / 2**20:.1f} "
+              f"| {peak / row['distinct']:.0f} |")
+    growth = rows[-1]["korvid"] / rows[0]["korvid"]
+    print(f"\nTime from {rows[0]['lines']:,} to {rows[-1]['lines']:,} entry lines grows "
+          f"{growth:.1f}-fold ({rows[-1]['lines'] / rows[0]['lines']:.0f}-fold more lines); "
+          f"medians of {args.runs} runs.")
+
+
+if __name__ == "__main__":
+    main()
