@@ -2,8 +2,22 @@
 // node carries a name value and a type value whose kinds its nature code
 // gives (string, 32-bit integer, double, sublist, file reference, nothing).
 //
-// Results: 1 for done or found, 0 for not done or not found.
-// Strings hold at most LIST_STRING_MAX characters; longer ones are cut there.
+// Results: 1 for done or found, 0 for not done or not found. A null list is
+// never an error the module trips over: every operation then gives 0 (or
+// does nothing) without a message.
+//
+// Values are passed as their kind says: a string as the string itself, an
+// integer or a double as the location that holds it, the sublist of nature
+// 285 (list_insert, list_update) and the file reference of nature 400 as the
+// reference itself. A string result needs room for LIST_SLOT_SIZE bytes.
+//
+// Strings hold at most LIST_STRING_MAX characters: a longer value is cut
+// there when it is stored, and a longer argument is compared as cut there,
+// so it finds the node that it made.
+//
+// Memory exhausted while taking a node (list_insert, list_append) or room
+// for a longer type (list_update): "ERROR: Out of memory.\n" goes through
+// errorprint, the result is 0 and the list is unchanged.
 #pragma once
 
 #include <cstddef>
@@ -32,15 +46,19 @@ struct list_index;
 // A node. `name` and `type` point at the node's own value storage: a
 // NUL-terminated string, or an int / double / reference at its start, as
 // the node's nature says. Readers may use them directly; only the list
-// module writes them.
+// module writes them. Each storage is at least 16 bytes, 8-byte aligned and
+// ends in a zero byte, so reading it as any kind stays within it.
 struct list_node {
   int nature;
   char *name;
   char *type;
   list_node *next;
-  list_node *index_next;  // next node in the same index bucket
-  unsigned name_hash;
-  unsigned type_capacity;  // bytes available at `type`
+  // Private to the list module: the name index (see list_index).
+  list_node *index_next;         // next first-of-its-name node in the same bucket
+  list_node *same_name;          // next node whose name reads as the same string
+  unsigned name_hash;            // hash of the name read as a string
+  unsigned short type_capacity;  // bytes available at `type`
+  unsigned char type_own_block;  // `type` is a heap block of its own
 };
 
 struct list_header {
@@ -49,31 +67,53 @@ struct list_header {
   int reserved[14];  // reserved, 0
   list_node *head;
   list_node *tail;    // last node, so that appending costs O(1)
-  list_index *index;  // lookup by string name; may be null
+  list_index *index;  // lookup by string name; null until first needed
 };
 
-// A new empty list, or null when memory is exhausted.
+// A new empty list, or null when memory is exhausted (no message).
 list_header *list_init();
 
-// Links a new node in at the place the nature's ordering rule gives.
-// 0 when memory is exhausted, the nature is not handled, or an equal node
-// (name and type) is present; the list is then unchanged.
+// Links a new node in at the place the nature's ordering rule gives
+// (natures 100, 125, 200, 275, 285, 325). 0 when memory is exhausted, the
+// nature is not handled ("There is no such nature of list.\n" on standard
+// output), or an equal node (name and type) is present; the list is then
+// unchanged.
 int list_insert(list_header *list, int nature, const void *name, const void *type);
 
-// Links a new node after the last one. 0 when memory is exhausted (list unchanged).
+// Links a new node after the last one, without ordering or duplicate test.
+// Nature 285 gets a new empty sublist (the type argument is not read), which
+// the caller owns. Natures 150, 250 and 350 get their name only; any other
+// unknown nature gets both values zeroed. 0 when memory is exhausted (list
+// unchanged).
 int list_append(list_header *list, int nature, const void *name, const void *type);
 
-// Lookup by name; the first matching node in chain order answers.
+// Lookups by value. Each reads the nodes by the nature given, and the first
+// matching node in chain order answers. On 0 nothing is written.
+// list_search: copies the type of the node whose name matches into result.
 int list_search(list_header *list, int nature, const void *name, void *result);
+// list_update: replaces the type of the first node whose name matches;
+// a sublist that nature 285 replaces is not released.
 int list_update(list_header *list, int nature, const void *name, const void *value);
+// list_exist: 1 when a node matches on the values the nature has.
 int list_exist(list_header *list, int nature, const void *name, const void *type);
+// list_search_type: finds a node by its type (natures 100, 125, 275; match
+// mode 0 equal, 1 node type contains text, 2 text contains node type). For
+// 100 and 275 `type` is a text that the node's whole type overwrites.
 int list_search_type(list_header *list, int nature, int match_mode, void *name_result, void *type);
 
-// Rebuild the chain under the same header.
+// Rebuild the chain under the same header, each node read by its own nature.
+// Nodes that list_insert would refuse are dropped: duplicates silently,
+// natures it does not handle with its message. 0 only when no list is given.
 int list_orderby_name(list_header *list);
+// Ascending order of type, for natures 100 and 200. A list holding a node of
+// nature 125, 275, 285 or 325 is refused (0, unchanged). When the working
+// list cannot be made, "Out of memory to reorder list" goes through
+// errorprint and the result is 0 with the list unchanged.
 int list_orderby_type(list_header *list);
 
 // Writes the count and every node to standard output; 0. POSIX build only.
+// A sublist address is printed as a 64-bit decimal number, a file reference
+// as a pointer ("%p").
 int kv_print_list(list_header *list);
 
 // Releases every node and the header and sets *handle to null. Does nothing
