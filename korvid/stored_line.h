@@ -14,6 +14,22 @@ enum stored_line_status : int {
 };
 
 // Reads the stored line that starts at *offset in bytes[0..size). The
-// terminator is accepted only on a group boundary of the line.
+// terminator is accepted only on a group boundary of the line, never at its
+// start, so line->data points into bytes and line->size is a non-zero
+// multiple of GROUP_SIZE. Lines of any length are found; nothing is copied.
+// STORED_LINE_END when bytes from *offset on hold no such terminator (an
+// empty rest, a last line without its terminator, trailing bytes): *offset
+// and *line are then unchanged.
 stored_line_status read_stored_line(const unsigned char *bytes, size_t size, size_t *offset,
                                     stored_line *line);
+
+enum stored_line_form : int {
+  LINE_WELL_FORMED = 0,  // a complete, well-formed stored line begins the bytes
+  LINE_INCOMPLETE = 1,   // nothing wrong so far, but the bytes end first
+  LINE_MALFORMED = 2,    // the bytes cannot begin a stored line the writer wrote
+};
+
+// Whether bytes[0..size) begin with a well-formed stored line: one or more
+// groups whose first byte is 0..MAX_GROUP_LEAD, then the terminator on a group
+// boundary. Decides as soon as a byte contradicts that shape.
+stored_line_form check_stored_line_start(const unsigned char *bytes, size_t size);

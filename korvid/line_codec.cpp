@@ -1,0 +1,64 @@
+// The line codec: a plain line <-> the groups of one stored line.
+#include "line_codec.h"
+
+#include <climits>
+#include <cstring>
+
+#include "group_codec.h"
+
+int line_to_binary(const char *text, unsigned char *encoded, size_t capacity, int *length) {
+  *length = 0;
+  const char *last_feed = std::strrchr(text, '\n');
+  if (last_feed == nullptr) {
+    std::fputs("NULL PTR", stdout);
+    if (capacity > 0) encoded[0] = 0;
+    return 0;
+  }
+  // Everything up to and including the last line feed is encoded, the last
+  // group padded with spaces; what follows the last line feed is dropped.
+  const size_t last = static_cast<size_t>(last_feed - text);
+  const size_t encoded_size = (last / GROUP_SIZE + 1) * GROUP_SIZE;
+  // The data and its NUL must fit, and the length must fit an int.
+  if (encoded_size >= capacity || encoded_size > static_cast<size_t>(INT_MAX)) return -1;
+  for (size_t i = 0; i <= last; i += GROUP_SIZE) {
+    int chars[GROUP_SIZE];
+    for (size_t k = 0; k < GROUP_SIZE; ++k) {
+      // Characters are taken as signed 8-bit values whatever the sign of char.
+      chars[k] = i + k <= last ? static_cast<signed char>(text[i + k]) : ' ';
+    }
+    packed_to_bytes(pack_text_group(chars[0], chars[1], chars[2], chars[3]), encoded + i);
+  }
+  encoded[encoded_size] = 0;
+  *length = static_cast<int>(encoded_size);
+  return 0;
+}
+
+int print_binary_line(FILE *file, const unsigned char *encoded, int length) {
+  if (length < 0) return -1;
+  const size_t size = static_cast<size_t>(length);
+  // One block write: the data holds NUL bytes, so no string output here.
+  if (size > 0 && std::fwrite(encoded, 1, size, file) != size) return -1;
+  const size_t terminator_size = TERMINATOR_SIZE;
+  if (std::fwrite(TERMINATOR, 1, terminator_size, file) != terminator_size) return -1;
+  return 0;
+}
+
+int line_to_ascii(const unsigned char *data, size_t size, char *text, size_t capacity,
+                  size_t *length) {
+  *length = 0;
+  // A trailing part of a group (never found by read_stored_line) is dropped,
+  // as the format drops a group cut short by the terminator.
+  const size_t decoded_size = size / GROUP_SIZE * GROUP_SIZE;
+  if (decoded_size >= capacity) {
+    if (capacity > 0) text[0] = '\0';
+    return -1;
+  }
+  for (size_t i = 0; i < decoded_size; i += GROUP_SIZE) {
+    int chars[GROUP_SIZE];
+    packed_to_chars(bytes_to_packed(data[i], data[i + 1], data[i + 2], data[i + 3]), chars);
+    for (size_t k = 0; k < GROUP_SIZE; ++k) text[i + k] = static_cast<char>(chars[k]);
+  }
+  text[decoded_size] = '\0';
+  *length = decoded_size;
+  return 0;
+}

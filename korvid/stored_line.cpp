@@ -1,0 +1,62 @@
+// Finding stored lines in a buffer: groups of four bytes up to a terminator
+// that stands on a group boundary.
+#include "stored_line.h"
+
+#include "db_format.h"
+
+namespace {
+
+bool terminator_at(const unsigned char *bytes, size_t size, size_t pos) {
+  return size - pos >= static_cast<size_t>(TERMINATOR_SIZE) && bytes[pos] == TERMINATOR[0] &&
+         bytes[pos + 1] == TERMINATOR[1] && bytes[pos + 2] == TERMINATOR[2];
+}
+
+}  // namespace
+
+stored_line_status read_stored_line(const unsigned char *bytes, size_t size, size_t *offset,
+                                    stored_line *line) {
+  const size_t start = *offset;
+  if (start >= size) return STORED_LINE_END;
+  // The terminator is looked for only where a group would begin, and never
+  // at the start: every group the encoder writes begins with a byte of 0..4,
+  // so a 0x0A there can only begin the terminator, while the pair 0x0A 0x7D
+  // does occur inside groups (" s E" packs to 00 0A 7D 00) and must not end
+  // the line there. This reads every file the writer produces, unchanged.
+  //
+  // If the bytes run out before a terminator, the rest is a torn tail: the
+  // last line of a file whose writing was cut short (a crash, a full disk).
+  // It is reported as the end, not as damage: the format has no length or
+  // check to tell what the missing part held, and a partial entry read as a
+  // whole one would be merged and written back in its damaged form. The
+  // lines before it are complete and are kept.
+  for (size_t pos = start + GROUP_SIZE;
+       pos < size && size - pos >= static_cast<size_t>(TERMINATOR_SIZE); pos += GROUP_SIZE) {
+    if (terminator_at(bytes, size, pos)) {
+      line->data = bytes + start;
+      line->size = pos - start;
+      *offset = pos + TERMINATOR_SIZE;
+      return STORED_LINE_FOUND;
+    }
+  }
+  return STORED_LINE_END;
+}
+
+stored_line_form check_stored_line_start(const unsigned char *bytes, size_t size) {
+  size_t pos = 0;
+  while (pos < size) {
+    if (bytes[pos] <= MAX_GROUP_LEAD) {
+      pos += GROUP_SIZE;  // a group; its other three bytes may hold anything
+      continue;
+    }
+    if (pos == 0 || bytes[pos] != TERMINATOR[0]) return LINE_MALFORMED;
+    if (size - pos < static_cast<size_t>(TERMINATOR_SIZE)) {
+      // What there is matches the start of the terminator so far.
+      for (size_t k = 1; k < size - pos; ++k) {
+        if (bytes[pos + k] != TERMINATOR[k]) return LINE_MALFORMED;
+      }
+      return LINE_INCOMPLETE;
+    }
+    return terminator_at(bytes, size, pos) ? LINE_WELL_FORMED : LINE_MALFORMED;
+  }
+  return LINE_INCOMPLETE;
+}
