@@ -1,5 +1,6 @@
 // The constants step: keep, default or zoom the five default constants that
 // head the merged file.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,9 +24,14 @@ constexpr size_t CONST_TEXT_MAX = CONST_LINE_MAX - CONST_PREFIX_LENGTH;
 constexpr int FORMATTED_VALUE_SIZE = ANSWER_SIZE;
 constexpr char FIELD_SEPARATORS[] = ",\n";
 
+// constants is at most what follows the first comma of a decoded line of at
+// most TEXT_MAX characters, so the prefix and it fit the line.
 void set_const_line(const char *constants) {
   std::memset(haystack_const_line, 0, sizeof haystack_const_line);
-  std::snprintf(haystack_const_line, sizeof haystack_const_line, "%s%s", CONST_PREFIX, constants);
+  std::memcpy(haystack_const_line, CONST_PREFIX, CONST_PREFIX_LENGTH);
+  const size_t room = sizeof haystack_const_line - 1 - CONST_PREFIX_LENGTH;
+  std::memcpy(haystack_const_line + CONST_PREFIX_LENGTH, constants,
+              std::min(std::strlen(constants), room));
 }
 
 // Reads the zoom answer. An answer that is not a number greater than 0 falls

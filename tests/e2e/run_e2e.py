@@ -5,6 +5,7 @@ status and the bytes of the files afterwards.
 
 Case files (cases/*.json) hold a list of cases:
   name            what the case shows
+  program         "korvid" (the default) or "korvid-cat"
   args            arguments after the program name
   stdin           text on standard input (then end of input)
   files           name -> content, present before the run
@@ -12,6 +13,7 @@ Case files (cases/*.json) hold a list of cases:
   stdout          exact standard output ("\\n" line ends; the Windows build's
                   "\\r\\n" are normalised); stdout_posix / stdout_windows
                   override it for one build
+  stderr          exact standard error, normalised like stdout (unchecked if absent)
   status          exit status (default 0)
   expect_files    name -> content after the run, or "unchanged"
   absent          names that must not exist after the run
@@ -101,7 +103,17 @@ def run_program(case, program, emulator, workdir):
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             preexec_fn=limit_file_size, timeout=120)
     stdout = result.stdout.decode("latin-1").replace("\r\n", "\n")
+    result.stderr = result.stderr.decode("latin-1").replace("\r\n", "\n")
     return result, stdout
+
+
+def describe_difference(name, actual, wanted):
+    at = next((i for i, (a, w) in enumerate(zip(actual, wanted)) if a != w),
+              min(len(actual), len(wanted)))
+    start = max(0, at - 8)
+    return (f"{name}: {len(actual)} bytes, expected {len(wanted)}; first difference at byte {at}:\n"
+            f"    actual   ...{actual[start:at + 16].hex(' ')}\n"
+            f"    expected ...{wanted[start:at + 16].hex(' ')}")
 
 
 def run_case(case, program, emulator, build, workdir):
@@ -114,10 +126,12 @@ def run_case(case, program, emulator, build, workdir):
                                     "expected", "actual")
         failures.append("standard output differs:\n" + "".join(diff) +
                         f"\nactual (repr): {stdout!r}")
+    if "stderr" in case and result.stderr != case["stderr"]:
+        failures.append(f"standard error differs: {result.stderr!r}\n    expected {case['stderr']!r}")
     status = case.get("status", 0)
     if result.returncode != status:
         failures.append(f"exit status {result.returncode}, expected {status}; "
-                        f"stderr: {result.stderr.decode('latin-1')!r}")
+                        f"stderr: {result.stderr!r}")
     for name, content in case.get("expect_files", {}).items():
         path = os.path.join(workdir, name)
         if not os.path.isfile(path):
@@ -127,7 +141,7 @@ def run_case(case, program, emulator, build, workdir):
             actual = f.read()
         wanted = before.get(name) if content == "unchanged" else content_bytes(content)
         if actual != wanted:
-            failures.append(f"{name} holds {actual.hex(' ')}\n    expected {wanted.hex(' ')}")
+            failures.append(describe_difference(name, actual, wanted))
     for name in case.get("absent", []):
         if os.path.lexists(os.path.join(workdir, name)):
             failures.append(f"{name} should not exist")
@@ -177,6 +191,7 @@ def load_cases(paths):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--cat-program", help="korvid-cat of the same build")
     parser.add_argument("--emulator", default="")
     parser.add_argument("--build", choices=["posix", "windows"], required=True)
     parser.add_argument("--compare-with", help="another build's program")
@@ -187,17 +202,19 @@ def main():
     passed = failed = skipped = 0
     for case in load_cases(args.cases):
         builds = case.get("builds", ["posix", "windows"])
-        if args.build not in builds or (args.compare_with and len(builds) < 2):
+        uses_cat = case.get("program") == "korvid-cat"
+        if args.build not in builds or (args.compare_with and (len(builds) < 2 or uses_cat)) \
+                or (uses_cat and not args.cat_program):
             skipped += 1
             continue
+        program = os.path.abspath(args.cat_program if uses_cat else args.program)
         workdirs = [tempfile.mkdtemp(prefix="korvid-e2e-") for _ in range(2)]
         try:
             if args.compare_with:
-                failures = compare_builds(case, os.path.abspath(args.program), emulator,
+                failures = compare_builds(case, program, emulator,
                                           os.path.abspath(args.compare_with), workdirs)
             else:
-                failures = run_case(case, os.path.abspath(args.program), emulator, args.build,
-                                    workdirs[0])
+                failures = run_case(case, program, emulator, args.build, workdirs[0])
         finally:
             for workdir in workdirs:
                 shutil.rmtree(workdir, ignore_errors=True)
