@@ -6,6 +6,8 @@ status and the bytes of the files afterwards.
 Case files (cases/*.json) hold a list of cases:
   name            what the case shows
   program         "korvid" (the default) or "korvid-cat"
+  steps           several runs in the same folder, one after the other, each
+                  with its own program, args, stdin, stdout, stderr, status
   args            arguments after the program name
   stdin           text on standard input (then end of input)
   files           name -> content, present before the run
@@ -116,22 +118,32 @@ def describe_difference(name, actual, wanted):
             f"    expected ...{wanted[start:at + 16].hex(' ')}")
 
 
-def run_case(case, program, emulator, build, workdir):
-    before = prepare_files(case, workdir)
-    result, stdout = run_program(case, program, emulator, workdir)
+def check_step(step, result, stdout, build):
     failures = []
-    expected = case.get(f"stdout_{build}", case.get("stdout"))
+    expected = step.get(f"stdout_{build}", step.get("stdout"))
     if expected is not None and stdout != expected:
         diff = difflib.unified_diff(expected.splitlines(True), stdout.splitlines(True),
                                     "expected", "actual")
         failures.append("standard output differs:\n" + "".join(diff) +
                         f"\nactual (repr): {stdout!r}")
-    if "stderr" in case and result.stderr != case["stderr"]:
-        failures.append(f"standard error differs: {result.stderr!r}\n    expected {case['stderr']!r}")
-    status = case.get("status", 0)
+    if "stderr" in step and result.stderr != step["stderr"]:
+        failures.append(f"standard error differs: {result.stderr!r}\n    expected {step['stderr']!r}")
+    status = step.get("status", 0)
     if result.returncode != status:
         failures.append(f"exit status {result.returncode}, expected {status}; "
                         f"stderr: {result.stderr!r}")
+    return failures
+
+
+def run_case(case, programs, emulator, build, workdir):
+    before = prepare_files(case, workdir)
+    failures = []
+    steps = case.get("steps", [case])
+    for number, step in enumerate(steps, 1):
+        program = programs[step.get("program", "korvid")]
+        result, stdout = run_program(step, program, emulator, workdir)
+        prefix = f"step {number}: " if len(steps) > 1 else ""
+        failures += [prefix + failure for failure in check_step(step, result, stdout, build)]
     for name, content in case.get("expect_files", {}).items():
         path = os.path.join(workdir, name)
         if not os.path.isfile(path):
@@ -191,7 +203,7 @@ def load_cases(paths):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--cat-program", help="korvid-cat of the same build")
+    parser.add_argument("--cat-program", required=True, help="korvid-cat of the same build")
     parser.add_argument("--emulator", default="")
     parser.add_argument("--build", choices=["posix", "windows"], required=True)
     parser.add_argument("--compare-with", help="another build's program")
@@ -202,19 +214,20 @@ def main():
     passed = failed = skipped = 0
     for case in load_cases(args.cases):
         builds = case.get("builds", ["posix", "windows"])
-        uses_cat = case.get("program") == "korvid-cat"
-        if args.build not in builds or (args.compare_with and (len(builds) < 2 or uses_cat)) \
-                or (uses_cat and not args.cat_program):
+        programs_used = {step.get("program", "korvid") for step in case.get("steps", [case])}
+        comparable = len(builds) == 2 and "steps" not in case and programs_used == {"korvid"}
+        if args.build not in builds or (args.compare_with and not comparable):
             skipped += 1
             continue
-        program = os.path.abspath(args.cat_program if uses_cat else args.program)
+        programs = {"korvid": os.path.abspath(args.program),
+                    "korvid-cat": os.path.abspath(args.cat_program)}
         workdirs = [tempfile.mkdtemp(prefix="korvid-e2e-") for _ in range(2)]
         try:
             if args.compare_with:
-                failures = compare_builds(case, program, emulator,
+                failures = compare_builds(case, programs["korvid"], emulator,
                                           os.path.abspath(args.compare_with), workdirs)
             else:
-                failures = run_case(case, program, emulator, args.build, workdirs[0])
+                failures = run_case(case, programs, emulator, args.build, workdirs[0])
         finally:
             for workdir in workdirs:
                 shutil.rmtree(workdir, ignore_errors=True)
