@@ -1,0 +1,21 @@
+# CPack: a Debian package of the POSIX build, a zip of the Windows build.
+set(CPACK_PACKAGE_NAME korvid)
+set(CPACK_PACKAGE_VENDOR "korvid developers")
+set(CPACK_PACKAGE_CONTACT "korvid developers <korvid@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Merge packed database files, resolving duplicate entries")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+
+include(CPack)
