@@ -1,0 +1,365 @@
+// The database reader and the duplicate dialogue: the entries a file adds,
+// the texts of the dialogue, the answers it takes and the list it leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db_io.h"
+#include "db_test_support.h"
+#include "dup_dialogue.h"
+#include "korvid.h"
+
+namespace {
+
+// The dialogue's texts, word for word.
+const std::string MENU =
+    "\n\nChoose option for duplicate entries:"
+    "\n  1. Always use entry with latest date."
+    "\n  2. Always use entry with earliest date."
+    "\n  3. Always ask which entry to use."
+    "\nSelect: ";
+const std::string PROMPT = "\n\n Please select 1 or 2 (3 for other options):\n";
+const std::string KEPT_FIRST = "  Database updated with first entry.\n";
+const std::string TOOK_SECOND = "  Database updated with second entry.\n";
+const std::string LATEST = "\n  Database updated with latest entry.\n";
+const std::string EARLIEST = "\n  Database updated with earliest entry.\n";
+const std::string INPUT_ENDED =
+    "\n  No more answers on standard input: keeping the first entry of every remaining "
+    "duplicate.\n";
+
+std::string header(const std::string &key) {
+  return "\n\nDuplicate entries found for " + key + ":";
+}
+
+std::string choices(const std::string &first_location, const std::string &first_date,
+                    const std::string &first_time, const std::string &second_location,
+                    const std::string &second_date, const std::string &second_time) {
+  return "\n   1. location " + first_location + "\n      date: " + first_date +
+         "\n      time: " + first_time + "\n   2. location " + second_location +
+         "\n      date: " + second_date + "\n      time: " + second_time + PROMPT;
+}
+
+class ReaderTest : public ScratchTest {
+ protected:
+  void SetUp() override {
+    ScratchTest::SetUp();
+    dup_dialogue_restart();
+  }
+  void TearDown() override {
+    dup_dialogue_restart();
+    ScratchTest::TearDown();
+  }
+
+  // Reads the database bytes into list with the given answers on standard
+  // input; gives what went to standard output.
+  std::string read(const std::string &bytes, list_header *list, const std::string &answers = "",
+                   const char *name = "in.bin") {
+    ScriptedConsole console(dir_, answers);
+    EXPECT_TRUE(console.ready());
+    EXPECT_EQ(read_database_bytes(console.io(), name,
+                                  reinterpret_cast<const unsigned char *>(bytes.data()),
+                                  bytes.size(), list),
+              0);
+    return console.output();
+  }
+};
+
+// --- Entries ---------------------------------------------------------------
+
+TEST_F(ReaderTest, AddsEntriesInFileOrderAndSkipsTheConstantsLine) {
+  ScopedList list;
+  const std::string bytes = stored_lines({
+      "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000",
+      "k1,x,2000-01-02,10:20",
+      "b2,loc,2001-03-02,09:05:07",
+      "HAYSTACK_DEF_CONST,1,2,3,4,5",  // skipped wherever it stands
+      "a3,y,2002-01-01,00:00",
+  });
+  EXPECT_EQ(read(bytes, list.get()), "");
+  EXPECT_EQ(entries_of(list.get()), (entry_list{
+                                        {"k1", "x,2000-01-02,10:20   "},
+                                        {"b2", "loc,2001-03-02,09:05:07  "},
+                                        {"a3", "y,2002-01-01,00:00   "},
+                                    }));
+}
+
+TEST_F(ReaderTest, KeyIsTheFirstRunOfNonCommasAndValueFollowsTheFirstComma) {
+  struct split_case {
+    const char *text;
+    entry_list entries;
+  };
+  const split_case cases[] = {
+      {"abc", {}},                     // no comma
+      {",,,,", {}},                    // no key
+      {",,,", {{" ", ",, "}}},         // the space that decoding adds is a key
+      {"", {}},                        // empty line
+      {",k1,v", {{"k1", "k1,v   "}}},  // a leading comma: the key is in the value too
+      {"k2,", {{"k2", " "}}},          // empty value but for decoding's space
+      {"k3,,2001-01-01", {{"k3", ",2001-01-01  "}}},                 // empty location
+      {"HAYSTACK_DEF_CONSTX,1", {{"HAYSTACK_DEF_CONSTX", "1   "}}},  // not the keyword
+      {"HAYSTACK_DEF_CONST", {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    ScopedList list;
+    EXPECT_EQ(read(stored(c.text), list.get()), "");
+    EXPECT_EQ(entries_of(list.get()), c.entries);
+  }
+}
+
+TEST_F(ReaderTest, IdenticalRepeatIsSilentAcrossFilesAndWithinOne) {
+  ScopedList list;
+  const std::string bytes = stored_lines({"k1,x,2000-01-02,10:20", "k1,x,2000-01-02,10:20"});
+  EXPECT_EQ(read(bytes, list.get()), "");
+  EXPECT_EQ(read(bytes, list.get(), "", "other.bin"), "");
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k1", "x,2000-01-02,10:20   "}}));
+  EXPECT_EQ(dup_set, 0);
+}
+
+TEST_F(ReaderTest, TornTailAndTrailingBytesAddNothing) {
+  ScopedList list;
+  std::string bytes = stored("k1,x,2000-01-02,10:20") + stored("k2,y,2000-01-02,10:20");
+  bytes.resize(bytes.size() - 1);  // the last terminator cut short
+  EXPECT_EQ(read(bytes, list.get()), "");
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k1", "x,2000-01-02,10:20   "}}));
+}
+
+TEST_F(ReaderTest, EmptyFileAddsNothing) {
+  ScopedList list;
+  EXPECT_EQ(read("", list.get()), "");
+  EXPECT_EQ(list.get()->num, 0);
+}
+
+// --- Long entries ----------------------------------------------------------
+
+const std::string TOO_LONG =
+    "\n ERROR: an entry of long.bin has a key or value longer than 255 characters.\n"
+    "    -> SKIPPING this entry.\n";
+
+TEST_F(ReaderTest, EntriesBeyondTheListsLimitsAreSkippedWithAMessage) {
+  struct long_case {
+    const char *what;
+    std::string text;
+  };
+  const long_case cases[] = {
+      {"key of 256", std::string(256, 'k') + ",v"},
+      {"value of 256", "k," + std::string(256, 'v')},
+      {"value of 255 and a space", "k," + std::string(255, 'v') + " x"},
+      {"value of 400", "k," + std::string(400, 'v')},
+      {"line of 5000", "k," + std::string(4998, 'v')},
+      {"line of 5000 without a comma", std::string(5000, 'k')},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedList list;
+    const std::string bytes = stored(c.text) + stored("ok,1,2000-01-01,00:00");
+    EXPECT_EQ(read(bytes, list.get(), "", "long.bin"), TOO_LONG);
+    EXPECT_EQ(entries_of(list.get()), (entry_list{{"ok", "1,2000-01-01,00:00   "}}));
+  }
+}
+
+TEST_F(ReaderTest, EntriesAtTheLimitsAreReadWhole) {
+  const std::string key(255, 'k');
+  const std::string value(255, 'v');
+  ScopedList list;
+  // 511 characters decode with one padding space after the value; the space
+  // is padding, not part of a 256-character value.
+  EXPECT_EQ(read(stored(key + "," + value), list.get()), "");
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{key, value}}));
+
+  // A line whose text ends at an all-space group: the decoded text stops
+  // there, however long the stored line is.
+  ScopedList short_text;
+  EXPECT_EQ(read(stored("k,vv    " + std::string(3000, 'x')), short_text.get()), "");
+  EXPECT_EQ(entries_of(short_text.get()), (entry_list{{"k", "vv"}}));
+}
+
+// --- The dialogue ----------------------------------------------------------
+
+// The list holds k with the first value; the file brings the second. The
+// second date is later than the first.
+const char FIRST_VALUE[] = "a,2001-03-02,10:00";
+const std::string SECOND_LINE = "k,b,2001-03-05,11:00";  // 20 characters: decodes unpadded
+const char SECOND_VALUE[] = "b,2001-03-05,11:00";
+const std::string ASK = choices("a", "2001-03-02", "10:00", "b", "2001-03-05", "11:00");
+
+struct dialogue_case {
+  const char *what;
+  int standing_choice;  // dup_set before
+  const char *answers;  // standard input
+  std::string expected_output;
+  const char *expected_value;
+  int expected_choice;  // dup_set after
+  bool input_ended;
+};
+
+class DialogueTest : public ReaderTest, public ::testing::WithParamInterface<dialogue_case> {};
+
+TEST_P(DialogueTest, TextsAnswersAndResult) {
+  const dialogue_case &c = GetParam();
+  ScopedList list(entry_list{{"k", FIRST_VALUE}});
+  dup_set = c.standing_choice;
+  EXPECT_EQ(read(stored(SECOND_LINE), list.get(), c.answers), c.expected_output);
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", c.expected_value}}));
+  EXPECT_EQ(dup_set, c.expected_choice);
+  EXPECT_EQ(dup_answers_ended(), c.input_ended);
+}
+
+const std::string H = header("k");
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, DialogueTest,
+    ::testing::Values(
+        dialogue_case{"1 latest", 0, "1\n", MENU + H + LATEST, SECOND_VALUE, 1, false},
+        dialogue_case{"2 earliest", 0, "2\n", MENU + H + EARLIEST, FIRST_VALUE, 2, false},
+        dialogue_case{"3 ask, select 1", 0, "3\n1\n", MENU + H + ASK + KEPT_FIRST, FIRST_VALUE, 3,
+                      false},
+        dialogue_case{"3 ask, select 2", 0, "3\n2\n", MENU + H + ASK + TOOK_SECOND, SECOND_VALUE, 3,
+                      false},
+        dialogue_case{"empty answer asks", 0, "\n2\n", MENU + H + ASK + TOOK_SECOND, SECOND_VALUE,
+                      3, false},
+        dialogue_case{"non-numeric answer asks", 0, "abc\n1\n", MENU + H + ASK + KEPT_FIRST,
+                      FIRST_VALUE, 3, false},
+        dialogue_case{"leading blanks and sign", 0, "  +2xyz\n", MENU + H + EARLIEST, FIRST_VALUE,
+                      2, false},
+        dialogue_case{"4 shows the menu again", 0, "4\n1\n", MENU + H + MENU + H + LATEST,
+                      SECOND_VALUE, 1, false},
+        dialogue_case{"-1 shows the menu again", 0, "-1\n2\n", MENU + H + MENU + H + EARLIEST,
+                      FIRST_VALUE, 2, false},
+        dialogue_case{"answer without a line feed", 0, "1", MENU + H + LATEST, SECOND_VALUE, 1,
+                      false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Selection, DialogueTest,
+    ::testing::Values(dialogue_case{"standing ask, select 1", 3, "1\n", H + ASK + KEPT_FIRST,
+                                    FIRST_VALUE, 3, false},
+                      dialogue_case{"standing ask, select 2", 3, "2\n", H + ASK + TOOK_SECOND,
+                                    SECOND_VALUE, 3, false},
+                      dialogue_case{"select 3 brings the menu back", 3, "3\n1\n",
+                                    H + ASK + MENU + H + LATEST, SECOND_VALUE, 1, false},
+                      dialogue_case{"select 7 brings the menu back", 3, "7\n2\n",
+                                    H + ASK + MENU + H + EARLIEST, FIRST_VALUE, 2, false},
+                      dialogue_case{"select empty brings the menu back", 3, "\n3\n2\n",
+                                    H + ASK + MENU + H + ASK + TOOK_SECOND, SECOND_VALUE, 3,
+                                    false}));
+
+INSTANTIATE_TEST_SUITE_P(StandingChoice, DialogueTest,
+                         ::testing::Values(dialogue_case{"1 takes the later second entry", 1, "",
+                                                         H + LATEST, SECOND_VALUE, 1, false},
+                                           dialogue_case{"2 keeps the earlier first entry", 2, "",
+                                                         H + EARLIEST, FIRST_VALUE, 2, false},
+                                           dialogue_case{"9 falls back to the menu", 9, "2\n",
+                                                         H + MENU + H + EARLIEST, FIRST_VALUE, 2,
+                                                         false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    EndOfInput, DialogueTest,
+    ::testing::Values(dialogue_case{"at the menu", 0, "", MENU + INPUT_ENDED, FIRST_VALUE, 0, true},
+                      dialogue_case{"at the selection", 0, "3\n", MENU + H + ASK + INPUT_ENDED,
+                                    FIRST_VALUE, 3, true},
+                      dialogue_case{"after a menu that came back", 0, "3\n3\n",
+                                    MENU + H + ASK + MENU + INPUT_ENDED, FIRST_VALUE, 0, true},
+                      dialogue_case{"after an unoffered number", 0, "5\n",
+                                    MENU + H + MENU + INPUT_ENDED, FIRST_VALUE, 0, true}));
+
+TEST_F(ReaderTest, EndOfInputKeepsFirstEntriesForTheRestOfTheRun) {
+  ScopedList list(entry_list{{"k", FIRST_VALUE}, {"m", "a,2001-03-02,10:00"}});
+  const std::string later = "\n  Kept the first entry: no more answers on standard input.\n";
+  EXPECT_EQ(read(stored(SECOND_LINE), list.get(), ""), MENU + INPUT_ENDED);
+  // A later file of the same run: nothing is asked, nothing more is read.
+  const std::string bytes = stored_lines({"m,b,2001-03-05,11:00", "k,c,2009-01-01,11:00"});
+  EXPECT_EQ(read(bytes, list.get(), "1\n"), header("m") + later + header("k") + later);
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", FIRST_VALUE}, {"m", "a,2001-03-02,10:00"}}));
+}
+
+TEST_F(ReaderTest, StandingChoiceHoldsForLaterFiles) {
+  ScopedList list(entry_list{{"k", FIRST_VALUE}, {"m", "a,2001-03-02,10:00"}});
+  EXPECT_EQ(read(stored(SECOND_LINE), list.get(), "2\n", "one.bin"), MENU + H + EARLIEST);
+  EXPECT_EQ(read(stored("m,z,1999-12-31,11:00"), list.get(), "", "two.bin"),
+            header("m") + EARLIEST);
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", FIRST_VALUE}, {"m", "z,1999-12-31,11:00"}}));
+  EXPECT_EQ(dup_set, 2);
+}
+
+TEST_F(ReaderTest, SelectionThreeSwitchesToAStandingChoiceMidFile) {
+  ScopedList list(entry_list{{"k", FIRST_VALUE}, {"m", "a,2001-03-02,10:00"}});
+  const std::string bytes = stored_lines({SECOND_LINE, "m,b,2001-03-05,11:00"});
+  EXPECT_EQ(read(bytes, list.get(), "3\n3\n1\n"),
+            MENU + H + ASK + MENU + H + LATEST + header("m") + LATEST);
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", SECOND_VALUE}, {"m", SECOND_VALUE}}));
+}
+
+TEST_F(ReaderTest, EqualDatesKeepTheFirstEntryUnderEitherChoice) {
+  for (int choice : {1, 2}) {
+    SCOPED_TRACE(choice);
+    dup_set = choice;
+    ScopedList list(entry_list{{"k", FIRST_VALUE}});
+    const std::string output = read(stored("k,other,2001-03-02,23:59"), list.get());
+    EXPECT_EQ(output, H + (choice == 1 ? LATEST : EARLIEST));
+    EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", FIRST_VALUE}}));
+  }
+}
+
+TEST_F(ReaderTest, DatesCompareAsTheirDateNumbers) {
+  // 03-02-2001 reads as 3022001, below 20000101, so the latest choice takes
+  // the entry dated 2000.
+  dup_set = 1;
+  ScopedList list(entry_list{{"k", "a,03-02-2001,10:00"}});
+  EXPECT_EQ(read(stored("k,b,2000-01-01,11:00"), list.get()), H + LATEST);
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", "b,2000-01-01,11:00"}}));
+}
+
+TEST_F(ReaderTest, SelectionShowsFieldsWholeWithDecodingSpaces) {
+  dup_set = 3;
+  const std::string long_date = "2001-03-02" + std::string(90, 'd');
+  const std::string long_time(120, 't');
+  ScopedList list(entry_list{{"k", ",loc," + long_date + "," + long_time + ",extra"}});
+  // The second entry's time keeps the spaces that decoding adds.
+  const std::string output = read(stored("k,b,2001-03-05,1:00"), list.get(), "1\n");
+  EXPECT_EQ(output,
+            H + choices("loc", long_date, long_time, "b", "2001-03-05", "1:00 ") + KEPT_FIRST);
+}
+
+TEST(DateNumber, JoinsTheFirstThreePiecesAndReadsTheLeadingInteger) {
+  struct date_case {
+    const char *date;
+    int number;
+  };
+  const date_case cases[] = {
+      {"2001-03-02", 20010302},
+      {"03-02-2001", 3022001},
+      {"2001-Mar-02", 2001},
+      {"", 0},
+      {"2001", 2001},
+      {"2001-03-02-07", 20010302},
+      {"2001-03\n-02", 20010302},
+      {"-2001-03-02", 20010302},
+      {"x2001", 0},
+      {"2001-03-02   ", 20010302},
+      {"99999-99999-99", 2147483647},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(date_number(c.date), c.number);
+  }
+}
+
+// --- The whole-file entry point ---------------------------------------------
+
+TEST_F(ReaderTest, FilesThatCannotBeReadGiveMinusOneAndLeaveTheListAlone) {
+  ScopedList list(entry_list{{"k", "v"}});
+  EXPECT_EQ(kv_crypt_binary_to_list(path("missing.bin").c_str(), list.get()), -1);
+  EXPECT_EQ(kv_crypt_binary_to_list(dir_.string().c_str(), list.get()), -1);  // a directory
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", "v"}}));
+}
+
+TEST_F(ReaderTest, ReadsAFileFromDisk) {
+  write_bytes(path("in.bin"),
+              stored_lines({"HAYSTACK_DEF_CONST,1,2,3,4,5", "k1,x,2000-01-02,10:20"}));
+  ScopedList list;
+  EXPECT_EQ(kv_crypt_binary_to_list(path("in.bin").c_str(), list.get()), 0);
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k1", "x,2000-01-02,10:20   "}}));
+}
+
+}  // namespace
