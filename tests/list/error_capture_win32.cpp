@@ -1,0 +1,46 @@
+// Windows build: errorprint appends a record to "kv_err.log" in the working
+// directory, "\nDATE:<date>\nERROR:  <message>\n" in text mode.
+#include <cstdio>
+
+#include "list_test_support.h"
+
+namespace {
+constexpr char kErrorFile[] = "kv_err.log";
+constexpr char kErrorTag[] = "\nERROR:  ";
+constexpr char kDateTag[] = "\nDATE:";
+}  // namespace
+
+void begin_error_capture() {
+  std::remove(kErrorFile);
+}
+
+std::string end_error_capture() {
+  std::FILE *file = std::fopen(kErrorFile, "r");
+  if (file == nullptr) return "";
+  std::string content;
+  char buffer[512];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
+  std::fclose(file);
+  std::remove(kErrorFile);
+  // Each record is "\nDATE:<date>\nERROR:  <message>\n"; the messages are
+  // joined, as they would follow each other on standard error.
+  std::string messages;
+  size_t position = 0;
+  while ((position = content.find(kErrorTag, position)) != std::string::npos) {
+    const size_t start = position + std::strlen(kErrorTag);
+    size_t end = content.find(kDateTag, start);
+    if (end == std::string::npos) end = content.size();
+    if (end == start || content[end - 1] != '\n') return "<unterminated record: " + content + ">";
+    messages += content.substr(start, end - 1 - start);
+    position = end;
+  }
+  return messages;
+}
+
+std::string expected_report(const char *message, int line) {
+  char report[512];
+  std::snprintf(report, sizeof report, "KV Internal Error: %s\n File: %s\n  Line: %d", message,
+                "list", line);
+  return report;
+}

@@ -1,0 +1,78 @@
+// Helpers shared by the list tests: a fixture that owns one list, readers
+// of node values, a structural check, and the capture of failure reports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "list.h"
+
+inline int int_of(const char *storage) {
+  int value;
+  std::memcpy(&value, storage, sizeof value);
+  return value;
+}
+
+inline double double_of(const char *storage) {
+  double value;
+  std::memcpy(&value, storage, sizeof value);
+  return value;
+}
+
+inline void *reference_of(const char *storage) {
+  void *value;
+  std::memcpy(&value, storage, sizeof value);
+  return value;
+}
+
+inline std::vector<list_node *> nodes_of(const list_header *list) {
+  std::vector<list_node *> nodes;
+  for (list_node *node = list->head; node != nullptr; node = node->next) nodes.push_back(node);
+  return nodes;
+}
+
+inline std::vector<std::string> text_names(const list_header *list) {
+  std::vector<std::string> names;
+  for (const list_node *node : nodes_of(list)) names.emplace_back(node->name);
+  return names;
+}
+
+inline std::vector<std::string> text_types(const list_header *list) {
+  std::vector<std::string> types;
+  for (const list_node *node : nodes_of(list)) types.emplace_back(node->type);
+  return types;
+}
+
+inline std::vector<int> int_names(const list_header *list) {
+  std::vector<int> names;
+  for (const list_node *node : nodes_of(list)) names.push_back(int_of(node->name));
+  return names;
+}
+
+// The header's invariants: num counts the chain, the reserved words are as
+// list_init left them.
+inline void expect_well_formed(const list_header *list) {
+  EXPECT_EQ(list->mark, -999);
+  for (int word : list->reserved) EXPECT_EQ(word, 0);
+  EXPECT_EQ(static_cast<int>(nodes_of(list).size()), list->num);
+}
+
+class ListTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    list_fail_allocations_after(-1);
+    list_free(&list);
+  }
+  list_header *list = list_init();
+};
+
+// Failure reports through errorprint. Between begin and end, every report
+// is collected: in the POSIX build from standard error, in the Windows build
+// from the ERROR record of "kv_err.log" (the message part of the last one).
+void begin_error_capture();
+std::string end_error_capture();
+// What a report of `message` made at `line` reads like in this build.
+std::string expected_report(const char *message, int line);
