@@ -5,6 +5,16 @@
 
 #include <cstddef>
 
+// The printf family is glibc's in both builds (mingw-w64 is built with its
+// ANSI stdio), so format checks must follow GNU rules there too.
+#ifdef __MINGW_PRINTF_FORMAT
+#define CMN_PRINTF_LIKE(format_index, first_arg) \
+  __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_arg)))
+#else
+#define CMN_PRINTF_LIKE(format_index, first_arg) \
+  __attribute__((format(printf, format_index, first_arg)))
+#endif
+
 // Switches defined by the program's driver; nothing in the program changes them.
 extern int debug;
 extern const char *dbg_app_nickname;
@@ -19,9 +29,9 @@ void cmnBzero(void *address, size_t count);
 
 // POSIX build: to standard error, result 0. Windows build: to the debugger
 // channel and the error file "kv_err.log"; the result of errorPrintToFile.
-int errorprint(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int errorprint(const char *format, ...) CMN_PRINTF_LIKE(1, 2);
 int errorPrintToFile(const char *message);
-void debugprint(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void debugprint(const char *format, ...) CMN_PRINTF_LIKE(1, 2);
 
 // Appends "<time stamp> - <message>\n" to logName ("rcm.log" when empty,
 // which is then copied into logName, so it needs room for 8 bytes). Always 0.
