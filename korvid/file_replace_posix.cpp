@@ -15,6 +15,9 @@ namespace {
 
 constexpr int MAX_LINK_HOPS = 40;  // as the kernel's own limit on a chain of links
 constexpr int MAX_CREATE_ATTEMPTS = 100;
+// Characters of the old name kept in the new file's name: enough to tell
+// whose it is, few enough that the name stays within the system's limit.
+constexpr int TEMPORARY_BASE_MAX = 100;
 
 int report(char *error, const char *step, int code) {
   std::snprintf(error, REPLACE_ERROR_SIZE, "%s: %s", step, std::strerror(code));
@@ -78,8 +81,10 @@ int platform_resolve_target(const char *path, char *target, char *error) {
 int platform_create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
   static unsigned attempt_counter = 0;
   for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
-    if (std::snprintf(temporary, REPLACE_PATH_SIZE, "%s.kvnew-%ld-%u", target,
-                      static_cast<long>(getpid()), attempt_counter++) >= REPLACE_PATH_SIZE) {
+    const int directory = static_cast<int>(directory_length(target));
+    if (std::snprintf(temporary, REPLACE_PATH_SIZE, "%.*s.%.*s.kvnew-%ld-%u", directory, target,
+                      TEMPORARY_BASE_MAX, target + directory, static_cast<long>(getpid()),
+                      attempt_counter++) >= REPLACE_PATH_SIZE) {
       temporary[0] = '\0';
       return report(error, "creating the new file", ENAMETOOLONG);
     }

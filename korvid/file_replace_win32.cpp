@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int MAX_CREATE_ATTEMPTS = 100;
+// Characters of the old name kept in the new file's name: enough to tell
+// whose it is, few enough that the name stays within the system's limit.
+constexpr int TEMPORARY_BASE_MAX = 100;
 constexpr DWORD MAX_WRITE_CHUNK = 1u << 30;
 
 int report(char *error, const char *step, DWORD code) {
@@ -29,6 +32,15 @@ int report(char *error, const char *step, DWORD code) {
   return -1;
 }
 
+// Length of the directory part of name, its last separator included.
+int directory_length(const char *name) {
+  int length = 0;
+  for (int i = 0; name[i] != '\0'; ++i) {
+    if (name[i] == '\\' || name[i] == '/' || name[i] == ':') length = i + 1;
+  }
+  return length;
+}
+
 HANDLE handle_of(intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
@@ -45,7 +57,9 @@ int platform_resolve_target(const char *path, char *target, char *error) {
 int platform_create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
   static unsigned attempt_counter = 0;
   for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
-    if (std::snprintf(temporary, REPLACE_PATH_SIZE, "%s.kvnew-%lu-%u", target,
+    const int directory = directory_length(target);
+    if (std::snprintf(temporary, REPLACE_PATH_SIZE, "%.*s.%.*s.kvnew-%lu-%u", directory, target,
+                      TEMPORARY_BASE_MAX, target + directory,
                       static_cast<unsigned long>(GetCurrentProcessId()),
                       attempt_counter++) >= REPLACE_PATH_SIZE) {
       temporary[0] = '\0';

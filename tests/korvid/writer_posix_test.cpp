@@ -93,6 +93,16 @@ TEST_F(WriterPosixTest, SymbolicLinksStayAndTheirTargetGetsTheContent) {
   }
 }
 
+TEST_F(WriterPosixTest, NameAtTheSystemsLengthLimitIsSaved) {
+  // The new file's name must stay within the limit too.
+  const std::string name = std::string(251, 'n') + ".bin";
+  write_bytes(path(name), "old");
+  ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
+  ASSERT_EQ(write(name, list.get()), 0) << output_;
+  EXPECT_EQ(read_bytes(path(name)), NEW_CONTENT);
+  EXPECT_EQ(entries(), std::vector<std::string>{name});
+}
+
 TEST_F(WriterPosixTest, LinkToAMissingFileCreatesIt) {
   ASSERT_EQ(symlink("target.bin", path("link.bin").c_str()), 0);
   ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
