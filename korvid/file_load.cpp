@@ -63,8 +63,8 @@ file_load_status load_file(const char *path, std::vector<unsigned char> &bytes) 
   file_load_status status = FILE_LOADED;
   while (status == FILE_LOADED && !reader.at_end) {
     status = read_file_block(&reader, bytes, block);
-    // The file outgrew its hint: blocks grow with what came, so that the
-    // number of reads stays logarithmic.
+    // The file outgrew its hint (or had none): blocks grow with what came,
+    // up to LOAD_BLOCK_MAX, so that a large file takes few reads.
     block = std::clamp(bytes.size(), LOAD_BLOCK_MIN, LOAD_BLOCK_MAX);
   }
   close_file_reader(&reader);
