@@ -7,8 +7,9 @@
 //
 // A name that is a symbolic link (or a chain of them) is followed: the file
 // at the end of the chain is replaced and the links stay as they are. The
-// replaced file keeps its permission bits; a new file gets the usual ones
-// (0666 less the umask). In the Windows build names are taken as they stand.
+// replaced file keeps its permission bits, and its owner where the process
+// may give it; a new file gets the usual bits (0666 less the umask). In the
+// Windows build names are taken as they stand and there are no such bits.
 //
 // Results: 0 when done, -1 on failure with `error` saying why. Every failure
 // cleans up by itself: nothing is open and no fresh file is left behind.

@@ -110,6 +110,12 @@ int platform_keep_mode(intptr_t handle, const char *target, char *error) {
     if (errno == ENOENT) return 0;
     return report(error, "reading the old file's permissions", errno);
   }
+  // The owner too, where the process may give it (as root it always may);
+  // otherwise the file becomes the saver's, as a copy would. Before the mode,
+  // since a change of owner clears the set-id bits.
+  if (status.st_uid != geteuid() || status.st_gid != getegid()) {
+    (void)!fchown(fd_of(handle), status.st_uid, status.st_gid);
+  }
   if (fchmod(fd_of(handle), status.st_mode & 07777) != 0) {
     return report(error, "setting the permissions", errno);
   }

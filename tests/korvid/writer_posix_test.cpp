@@ -55,6 +55,21 @@ TEST_F(WriterPosixTest, KeepsThePermissionBitsOfTheOldFile) {
   }
 }
 
+TEST_F(WriterPosixTest, RootKeepsTheOwnerOfTheOldFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  write_bytes(path("out.bin"), "old");
+  ASSERT_EQ(chown(path("out.bin").c_str(), 1234, 2345), 0);
+  ASSERT_EQ(chmod(path("out.bin").c_str(), 02640), 0);
+  ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
+  ASSERT_EQ(write("out.bin", list.get()), 0);
+  struct stat status;
+  ASSERT_EQ(stat(path("out.bin").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 1234u);
+  EXPECT_EQ(status.st_gid, 2345u);
+  EXPECT_EQ(status.st_mode & 07777, 02640u);
+  EXPECT_EQ(read_bytes(path("out.bin")), NEW_CONTENT);
+}
+
 TEST_F(WriterPosixTest, NewFileGetsTheUmaskDefault) {
   for (mode_t mask : {022, 077, 002}) {
     SCOPED_TRACE(mask);
