@@ -35,7 +35,9 @@ constexpr size_t kValueAlign = 8;  // doubles and references
 constexpr unsigned kMinBuckets = 16;
 
 static_assert(sizeof(list_node) % kValueAlign == 0, "values follow the node aligned");
-static_assert(sizeof(list_index) % sizeof(list_node *) == 0, "buckets follow the index aligned");
+// The index's buckets are an array of node references after its record.
+constexpr size_t kBucketSize = sizeof(list_node *);  // NOLINT(bugprone-sizeof-expression)
+static_assert(sizeof(list_index) % kBucketSize == 0, "buckets follow the index aligned");
 static_assert(LIST_SLOT_SIZE <= 0xFFFF, "type_capacity holds any string storage");
 
 constexpr char kNoSuchNature[] = "There is no such nature of list.\n";
@@ -248,8 +250,8 @@ int store_text_type(list_node *node, const char *text) {
 // ---- the name index -----------------------------------------------------
 
 list_index *make_index(unsigned bucket_count) {
-  auto *index = static_cast<list_index *>(
-      take_memory(sizeof(list_index) + bucket_count * sizeof(list_node *)));
+  auto *index =
+      static_cast<list_index *>(take_memory(sizeof(list_index) + bucket_count * kBucketSize));
   if (index == nullptr) return nullptr;
   index->bucket_count = bucket_count;
   index->buckets = reinterpret_cast<list_node **>(index + 1);

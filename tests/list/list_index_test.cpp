@@ -106,16 +106,13 @@ TEST_F(ListTest, StringLookupsAgreeWithAWalkOverIntegerNames) {
     SCOPED_TRACE(step);
     const int name = names[random.next(std::size(names))];
     const int type = static_cast<int>(random.next(3));
-    switch (random.next(4)) {
-      case 0:
-        list_append(list, NATURE_INT_INT, &name, &type);
-        break;
-      case 3:
-        list_orderby_name(list);
-        break;
-      default:
-        list_insert(list, NATURE_INT_INT, &name, &type);
-        break;
+    const unsigned operation = random.next(4);
+    if (operation == 0) {
+      list_append(list, NATURE_INT_INT, &name, &type);
+    } else if (operation == 3) {
+      list_orderby_name(list);
+    } else {
+      list_insert(list, NATURE_INT_INT, &name, &type);
     }
     std::vector<std::string> texts;
     for (const list_node *node : nodes_of(list)) texts.emplace_back(node->name);

@@ -204,6 +204,7 @@ TEST_F(ListTest, AppendStoresEachNatureAsItsKindsSay) {
   // Natures without a type value leave it zero.
   for (int i : {2, 5, 10}) EXPECT_EQ(double_of(n[i]->type), 0.0) << i;
   std::vector<int> natures;
+  natures.reserve(n.size());
   for (const list_node *node : n) natures.push_back(node->nature);
   EXPECT_EQ(natures,
             (std::vector<int>{100, 125, 150, 200, 225, 250, 275, 285, 300, 325, 350, 400, 999}));
