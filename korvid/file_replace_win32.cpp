@@ -1,6 +1,7 @@
 // The steps of a file replacement in the Windows build.
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -15,11 +16,39 @@ constexpr int MAX_CREATE_ATTEMPTS = 100;
 constexpr int TEMPORARY_BASE_MAX = 100;
 constexpr DWORD MAX_WRITE_CHUNK = 1u << 30;
 
+// The C library's text for the system errors a save commonly meets, so that
+// both builds tell them in the same words; the system's own text otherwise.
+int errno_of(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    default:
+      return 0;
+  }
+}
+
 int report(char *error, const char *step, DWORD code) {
   char text[REPLACE_ERROR_SIZE] = {};
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, code, 0, text, sizeof text, nullptr);
-  if (length == 0) {
+  if (const int number = errno_of(code); number != 0) {
+    std::snprintf(text, sizeof text, "%s", std::strerror(number));
+  } else if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                            code, 0, text, sizeof text, nullptr) == 0) {
     std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
   }
   // The system's texts end in a line end (and often a full stop).
