@@ -12,17 +12,32 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "list_chunk_memory.h"
 #include "list_report.h"
 
-// The name index. Every node's name, read as a string, is hashed; the nodes
-// whose name comes first in chain order ("leaders") are linked per bucket by
-// index_next, and each leader heads the nodes of the same name by same_name
-// (in no particular order). A lookup by name then costs a bucket walk, and
+// The name index. Every node's name, read as a string, is hashed. The nodes
+// whose name comes first in chain order ("leaders") sit in an open-address
+// table of slots, each with the leader's hash beside it, so that a lookup of
+// a missing name mostly reads the table alone; each leader heads the nodes
+// of the same name by same_name (in no particular order). A lookup by name
 // still answers with the node that a walk from head would meet first.
+//
+// A merge looks a key up and, when it is missing, appends it at once. The
+// index remembers the name its last lookup missed, so that such an append
+// need not look it up a second time.
+struct index_slot {
+  list_node *leader;  // null: the slot is free
+  unsigned hash;
+};
+
 struct list_index {
-  unsigned bucket_count;  // a power of two
-  unsigned leader_count;  // distinct names
-  list_node **buckets;    // bucket_count heads, in the same heap block
+  unsigned slot_count;    // a power of two
+  unsigned leader_count;  // distinct names, below slot_count
+  index_slot *slots;      // in the same heap block
+  size_t block_size;      // bytes of that block
+  bool missed_valid;      // no node named missed_name is in the index
+  unsigned missed_hash;
+  char missed_name[LIST_SLOT_SIZE];
 };
 
 namespace {
@@ -32,12 +47,10 @@ namespace {
 // string from a double) stays inside it and finds a terminator.
 constexpr size_t kMinValueSize = 16;
 constexpr size_t kValueAlign = 8;  // doubles and references
-constexpr unsigned kMinBuckets = 16;
+constexpr unsigned kMinSlots = 16;
 
 static_assert(sizeof(list_node) % kValueAlign == 0, "values follow the node aligned");
-// The index's buckets are an array of node references after its record.
-constexpr size_t kBucketSize = sizeof(list_node *);  // NOLINT(bugprone-sizeof-expression)
-static_assert(sizeof(list_index) % kBucketSize == 0, "buckets follow the index aligned");
+static_assert(sizeof(list_index) % alignof(index_slot) == 0, "slots follow the index aligned");
 static_assert(LIST_SLOT_SIZE <= 0xFFFF, "type_capacity holds any string storage");
 
 constexpr char kNoSuchNature[] = "There is no such nature of list.\n";
@@ -57,6 +70,53 @@ void *take_memory(size_t size) {
 
 void give_back(void *block) {
   std::free(block);
+}
+
+}  // namespace
+
+// Nodes are carved from large blocks that the list owns and releases with
+// itself: one heap block per node would spend most of a merge in the
+// allocator. A node given back before the list goes keeps its room.
+struct list_chunk {
+  list_chunk *next;
+  size_t used;
+  size_t size;
+};
+
+namespace {
+
+constexpr size_t kChunkSize = LIST_CHUNK_ALIGN;
+// Nodes larger than this take a heap block of their own.
+constexpr size_t kChunkedNodeMax = kChunkSize / 16;
+static_assert(sizeof(list_chunk) % 8 == 0, "nodes follow the chunk record aligned");
+
+// Zeroed room for a node of `size` bytes (a multiple of 8), counted as one
+// allocation like any other.
+list_node *take_node_memory(list_header *list, size_t size) {
+  if (size > kChunkedNodeMax) return static_cast<list_node *>(take_memory(size));
+  if (allocations_left == 0) return nullptr;
+  list_chunk *chunk = list->chunks;
+  if (chunk == nullptr || chunk->size - chunk->used < size) {
+    chunk = static_cast<list_chunk *>(take_chunk_memory(kChunkSize));
+    if (chunk == nullptr) return nullptr;
+    chunk->next = list->chunks;
+    chunk->used = sizeof(list_chunk);
+    chunk->size = kChunkSize;
+    list->chunks = chunk;
+  }
+  if (allocations_left > 0) --allocations_left;
+  auto *node = reinterpret_cast<list_node *>(reinterpret_cast<char *>(chunk) + chunk->used);
+  chunk->used += size;
+  node->in_chunk = 1;
+  return node;
+}
+
+void release_chunks(list_header *list) {
+  while (list->chunks != nullptr) {
+    list_chunk *following = list->chunks->next;
+    give_back_chunk_memory(list->chunks, list->chunks->size);
+    list->chunks = following;
+  }
 }
 
 // ---- values -------------------------------------------------------------
@@ -205,10 +265,11 @@ unsigned hash_text(const char *text) {
 
 // A node whose values are read from the arguments by `kinds`; null when
 // memory is exhausted.
-list_node *make_node(int nature, nature_kinds kinds, const void *name, const void *type) {
+list_node *make_node(list_header *list, int nature, nature_kinds kinds, const void *name,
+                     const void *type) {
   const size_t name_size = storage_size(kinds.name, name);
   const size_t type_size = storage_size(kinds.type, type);
-  auto *node = static_cast<list_node *>(take_memory(sizeof(list_node) + name_size + type_size));
+  list_node *node = take_node_memory(list, sizeof(list_node) + name_size + type_size);
   if (node == nullptr) return nullptr;
   node->nature = nature;
   node->name = reinterpret_cast<char *>(node + 1);
@@ -222,7 +283,7 @@ list_node *make_node(int nature, nature_kinds kinds, const void *name, const voi
 
 void release_node(list_node *node) {
   if (node->type_own_block != 0) give_back(node->type);
-  give_back(node);
+  if (node->in_chunk == 0) give_back(node);
 }
 
 // Replaces a node's type by a string. The storage ends in a zero byte before
@@ -249,56 +310,98 @@ int store_text_type(list_node *node, const char *text) {
 
 // ---- the name index -----------------------------------------------------
 
-list_index *make_index(unsigned bucket_count) {
-  auto *index =
-      static_cast<list_index *>(take_memory(sizeof(list_index) + bucket_count * kBucketSize));
+// Large indexes take chunk memory, for the page faults it saves.
+list_index *make_index(unsigned slot_count) {
+  size_t size = sizeof(list_index) + slot_count * sizeof(index_slot);
+  list_index *index = nullptr;
+  if (size < LIST_CHUNK_ALIGN) {
+    index = static_cast<list_index *>(take_memory(size));
+  } else if (allocations_left != 0) {
+    size = (size + LIST_CHUNK_ALIGN - 1) / LIST_CHUNK_ALIGN * LIST_CHUNK_ALIGN;
+    index = static_cast<list_index *>(take_chunk_memory(size));
+    if (index != nullptr && allocations_left > 0) --allocations_left;
+  }
   if (index == nullptr) return nullptr;
-  index->bucket_count = bucket_count;
-  index->buckets = reinterpret_cast<list_node **>(index + 1);
+  index->slot_count = slot_count;
+  index->slots = reinterpret_cast<index_slot *>(index + 1);
+  index->block_size = size;
   return index;
 }
 
-list_node **bucket_of(list_index *index, unsigned hash) {
-  return &index->buckets[hash & (index->bucket_count - 1)];
+void release_index(list_index *index) {
+  if (index == nullptr) return;
+  if (index->block_size < LIST_CHUNK_ALIGN) {
+    give_back(index);
+  } else {
+    give_back_chunk_memory(index, index->block_size);
+  }
+}
+
+void drop_index(list_header *list) {
+  release_index(list->index);
+  list->index = nullptr;
+}
+
+// The slot of the leader named `text`, or the free slot where it would go.
+index_slot *slot_for(list_index *index, unsigned hash, const char *text) {
+  const unsigned mask = index->slot_count - 1;
+  for (unsigned i = hash & mask;; i = (i + 1) & mask) {
+    index_slot *slot = &index->slots[i];
+    if (slot->leader == nullptr ||
+        (slot->hash == hash && compare_text(slot->leader->name, text) == 0)) {
+      return slot;
+    }
+  }
 }
 
 list_node *find_leader(list_index *index, unsigned hash, const char *text) {
-  for (list_node *node = *bucket_of(index, hash); node != nullptr; node = node->index_next) {
-    if (node->name_hash == hash && compare_text(node->name, text) == 0) return node;
-  }
-  return nullptr;
+  return slot_for(index, hash, text)->leader;
 }
 
 void link_leader(list_index *index, list_node *node) {
-  list_node **bucket = bucket_of(index, node->name_hash);
-  node->index_next = *bucket;
-  *bucket = node;
+  index_slot *slot = slot_for(index, node->name_hash, node->name);
+  slot->leader = node;
+  slot->hash = node->name_hash;
+  ++index->leader_count;
 }
 
-// Doubles the buckets once the names outnumber them. When no memory is to
-// be had the index stays as it is: still exact, only its buckets longer.
-void grow_index(list_header *list) {
+// Doubles the slots once three quarters are taken. Without memory for that
+// the table fills further; false only when it has no free slot left.
+bool make_room(list_header *list) {
   list_index *old_index = list->index;
-  if (old_index->leader_count <= old_index->bucket_count) return;
-  list_index *index = make_index(old_index->bucket_count * 2);
-  if (index == nullptr) return;
-  index->leader_count = old_index->leader_count;
-  for (unsigned i = 0; i < old_index->bucket_count; ++i) {
-    list_node *node = old_index->buckets[i];
-    while (node != nullptr) {
-      list_node *following = node->index_next;
-      link_leader(index, node);
-      node = following;
-    }
+  if (old_index->leader_count < old_index->slot_count / 4 * 3) return true;
+  list_index *index = make_index(old_index->slot_count * 2);
+  if (index == nullptr) return old_index->leader_count + 1 < old_index->slot_count;
+  for (unsigned i = 0; i < old_index->slot_count; ++i) {
+    if (old_index->slots[i].leader != nullptr) link_leader(index, old_index->slots[i].leader);
   }
-  give_back(old_index);
+  release_index(old_index);
   list->index = index;
+  return true;
 }
 
+// Whether the last lookup that missed was for this very name, and nothing
+// named so has joined the index since.
+bool known_missing(const list_index *index, const list_node *node) {
+  return index->missed_valid && index->missed_hash == node->name_hash &&
+         compare_text(index->missed_name, node->name) == 0;
+}
+
+void remember_miss(list_index *index, unsigned hash, const char *text) {
+  index->missed_valid = true;
+  index->missed_hash = hash;
+  copy_text(index->missed_name, text);
+}
+
+// Without room for another name the index goes; lookups then walk the
+// chain until it can be built again.
 void add_leader(list_header *list, list_node *node) {
+  list->index->missed_valid = false;
+  if (!make_room(list)) {
+    drop_index(list);
+    return;
+  }
   link_leader(list->index, node);
-  ++list->index->leader_count;
-  grow_index(list);
 }
 
 void add_follower(list_node *leader, list_node *node) {
@@ -307,21 +410,18 @@ void add_follower(list_node *leader, list_node *node) {
 }
 
 // `node` now comes first among the nodes of its name: it takes the place
-// of the former leader in its bucket.
+// of the former leader in its slot.
 void replace_leader(list_index *index, list_node *leader, list_node *node) {
-  list_node **link = bucket_of(index, leader->name_hash);
-  while (*link != leader) link = &(*link)->index_next;
-  node->index_next = leader->index_next;
-  *link = node;
-  leader->index_next = nullptr;
+  slot_for(index, leader->name_hash, leader->name)->leader = node;
   node->same_name = leader;
 }
 
 void note_appended(list_header *list, list_node *node) {
   if (list->index == nullptr) return;
-  node->index_next = nullptr;
   node->same_name = nullptr;
-  list_node *leader = find_leader(list->index, node->name_hash, node->name);
+  list_node *leader = known_missing(list->index, node)
+                          ? nullptr
+                          : find_leader(list->index, node->name_hash, node->name);
   if (leader != nullptr) {
     add_follower(leader, node);
   } else {
@@ -333,7 +433,6 @@ void note_appended(list_header *list, list_node *node) {
 // the chain; only then does the former leader keep its place.
 void note_inserted(list_header *list, list_node *node, bool preceded) {
   if (list->index == nullptr) return;
-  node->index_next = nullptr;
   node->same_name = nullptr;
   list_node *leader = find_leader(list->index, node->name_hash, node->name);
   if (leader == nullptr) {
@@ -345,27 +444,20 @@ void note_inserted(list_header *list, list_node *node, bool preceded) {
   }
 }
 
-void drop_index(list_header *list) {
-  give_back(list->index);
-  list->index = nullptr;
-}
-
 // The index of the list, built now if it has none; null when there is no
 // memory for it, and the caller then walks the chain.
 list_index *index_of(list_header *list) {
   if (list->index != nullptr) return list->index;
-  unsigned bucket_count = kMinBuckets;
-  while (bucket_count < static_cast<unsigned>(list->num) && bucket_count < 0x40000000u) {
-    bucket_count *= 2;
+  unsigned slot_count = kMinSlots;
+  while (slot_count / 4 * 3 < static_cast<unsigned>(list->num) && slot_count < 0x40000000u) {
+    slot_count *= 2;
   }
-  list_index *index = make_index(bucket_count);
-  if (index == nullptr) return nullptr;
-  list->index = index;
+  list->index = make_index(slot_count);
   list_node *node = list->head;
-  for (int count = 0; count < list->num; ++count, node = node->next) {
+  for (int count = 0; list->index != nullptr && count < list->num; ++count, node = node->next) {
     note_appended(list, node);
   }
-  return index;
+  return list->index;
 }
 
 bool has_text_name(int nature) {
@@ -398,7 +490,12 @@ list_node *find_by_name(list_header *list, int nature, const void *name) {
   if (has_text_name(nature)) {
     list_index *index = index_of(list);
     const auto *text = static_cast<const char *>(name);
-    if (index != nullptr) return find_leader(index, hash_text(text), text);
+    if (index != nullptr) {
+      const unsigned hash = hash_text(text);
+      list_node *leader = find_leader(index, hash, text);
+      if (leader == nullptr) remember_miss(index, hash, text);
+      return leader;
+    }
   }
   list_node *node = list->head;
   for (int count = 0; count < list->num; ++count, node = node->next) {
@@ -573,7 +670,7 @@ int list_insert(list_header *list, int nature, const void *name, const void *typ
   // The node is taken before the nature is looked at, so that memory
   // running out is reported whatever the nature.
   const nature_kinds kinds = handled ? kinds_of(nature) : nature_kinds{KIND_NONE, KIND_NONE};
-  list_node *node = make_node(nature, kinds, name, type);
+  list_node *node = make_node(list, nature, kinds, name, type);
   if (node == nullptr) {
     list_report_error(LIST_OUT_OF_MEMORY, LIST_LINE_INSERT);
     return 0;
@@ -593,7 +690,7 @@ int list_insert(list_header *list, int nature, const void *name, const void *typ
 int list_append(list_header *list, int nature, const void *name, const void *type) {
   if (list == nullptr) return 0;
   const bool new_sublist = nature == NATURE_INT_LST;
-  list_node *node = make_node(nature, kinds_of(nature), name, new_sublist ? nullptr : type);
+  list_node *node = make_node(list, nature, kinds_of(nature), name, new_sublist ? nullptr : type);
   if (node == nullptr) {
     list_report_error(LIST_OUT_OF_MEMORY, LIST_LINE_APPEND);
     return 0;
@@ -787,6 +884,7 @@ void list_free(list_header **handle) {
     node = following;
   }
   drop_index(list);
+  release_chunks(list);
   give_back(list);
   *handle = nullptr;
 }

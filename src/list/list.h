@@ -42,6 +42,7 @@ enum list_nature : int {
 };
 
 struct list_index;
+struct list_chunk;
 
 // A node. `name` and `type` point at the node's own value storage: a
 // NUL-terminated string, or an int / double / reference at its start, as
@@ -54,11 +55,11 @@ struct list_node {
   char *type;
   list_node *next;
   // Private to the list module: the name index (see list_index).
-  list_node *index_next;         // next first-of-its-name node in the same bucket
   list_node *same_name;          // next node whose name reads as the same string
   unsigned name_hash;            // hash of the name read as a string
   unsigned short type_capacity;  // bytes available at `type`
   unsigned char type_own_block;  // `type` is a heap block of its own
+  unsigned char in_chunk;        // the node lives in one of its list's chunks
 };
 
 struct list_header {
@@ -66,8 +67,9 @@ struct list_header {
   int mark;          // reserved, -999
   int reserved[14];  // reserved, 0
   list_node *head;
-  list_node *tail;    // last node, so that appending costs O(1)
-  list_index *index;  // lookup by string name; null until first needed
+  list_node *tail;     // last node, so that appending costs O(1)
+  list_index *index;   // lookup by string name; null until first needed
+  list_chunk *chunks;  // blocks the list carves its nodes from
 };
 
 // A new empty list, or null when memory is exhausted (no message).
