@@ -51,9 +51,37 @@ constexpr int32_t bytes_to_packed(unsigned b0, unsigned b1, unsigned b2, unsigne
 // value modulo 91^4 gives four digits plus the offset. Signed division, so a
 // negative value gives characters no higher than a space. Each character is
 // cut to a signed 8-bit value.
+//
+// Every value the encoder writes lies below 91^4 and is two pairs of
+// digits, so it is decoded with one division and two lookups of the
+// characters of a pair; other values take the long way.
+struct digit_pair_table {
+  char chars[RADIX_POW2][2];
+};
+
+constexpr digit_pair_table make_digit_pairs() {
+  digit_pair_table table{};
+  for (int32_t pair = 0; pair < RADIX_POW2; ++pair) {
+    table.chars[pair][0] = static_cast<char>(pair / RADIX + CHAR_OFFSET);
+    table.chars[pair][1] = static_cast<char>(pair % RADIX + CHAR_OFFSET);
+  }
+  return table;
+}
+
+inline constexpr digit_pair_table DIGIT_PAIRS = make_digit_pairs();
+
 inline void packed_to_chars(int32_t value, int *chars) {
   if (value == 0) {
     chars[0] = chars[1] = chars[2] = chars[3] = 0;
+    return;
+  }
+  if (value > 0 && value < RADIX_POW4) {
+    const char *high = DIGIT_PAIRS.chars[value / RADIX_POW2];
+    const char *low = DIGIT_PAIRS.chars[value % RADIX_POW2];
+    chars[0] = high[0];
+    chars[1] = high[1];
+    chars[2] = low[0];
+    chars[3] = low[1];
     return;
   }
   int32_t r = value % RADIX_POW4;
