@@ -121,8 +121,10 @@ int read_database_bytes(const console &io, const char *name, const unsigned char
 
 int kv_crypt_binary_to_list(const char *path, list_header *list) {
   // The whole file is read first: a file that cannot be read to its end
-  // adds nothing, as one that cannot be opened.
-  std::vector<unsigned char> bytes;
+  // adds nothing, as one that cannot be opened. One buffer serves every
+  // file of the run, so that memory touched for one is not faulted in anew
+  // for the next.
+  static std::vector<unsigned char> bytes;
   if (load_file(path, bytes) != FILE_LOADED) return -1;
   return read_database_bytes(standard_console(), path, bytes.data(), bytes.size(), list);
 }
