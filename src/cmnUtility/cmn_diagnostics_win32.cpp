@@ -29,6 +29,12 @@ void format_local_date(char *buffer, size_t size) {
   // Without a local time the record still gets written, with an empty date.
   if (local != nullptr) strftime(buffer, size, kDateFormat, local);
 }
+
+// Formats into message (kMessageSize bytes), cut to fit.
+void format_message(char *message, const char *format, va_list arguments) {
+  memset(message, 0, kMessageSize);
+  vsnprintf(message, kMessageSize, format, arguments);
+}
 }  // namespace
 
 void cmn_set_prepend_exe_name(int value) {
@@ -37,10 +43,9 @@ void cmn_set_prepend_exe_name(int value) {
 
 int errorprint(const char *format, ...) {
   char message[kMessageSize];
-  memset(message, 0, sizeof message);
   va_list arguments;
   va_start(arguments, format);
-  vsnprintf(message, sizeof message, format, arguments);
+  format_message(message, format, arguments);
   va_end(arguments);
   OutputDebugStringA(message);
   return errorPrintToFile(message);
@@ -64,10 +69,9 @@ int errorPrintToFile(const char *message) {
 // when no debugger listens.
 void debugprint(const char *format, ...) {
   char message[kMessageSize];
-  memset(message, 0, sizeof message);
   va_list arguments;
   va_start(arguments, format);
-  vsnprintf(message, sizeof message, format, arguments);
+  format_message(message, format, arguments);
   va_end(arguments);
   if (prepend_exe_name != 0) {
     OutputDebugStringA("[");

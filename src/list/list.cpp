@@ -14,6 +14,7 @@
 
 #include "list_chunk_memory.h"
 #include "list_report.h"
+#include "list_values.h"
 
 // The name index. Every node's name, read as a string, is hashed. The nodes
 // whose name comes first in chain order ("leaders") sit in an open-address
@@ -189,28 +190,6 @@ void copy_text(void *destination, const char *source) {
   const size_t length = text_length(source);
   std::memmove(destination, source, length);
   static_cast<char *>(destination)[length] = '\0';
-}
-
-int read_int(const void *location) {
-  int value;
-  std::memcpy(&value, location, sizeof value);
-  return value;
-}
-
-double read_double(const void *location) {
-  double value;
-  std::memcpy(&value, location, sizeof value);
-  return value;
-}
-
-void *read_reference(const void *location) {
-  void *value;
-  std::memcpy(&value, location, sizeof value);
-  return value;
-}
-
-void write_reference(void *location, const void *reference) {
-  std::memcpy(location, &reference, sizeof reference);
 }
 
 size_t round_up(size_t size) {
