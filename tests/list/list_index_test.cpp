@@ -121,14 +121,14 @@ TEST_F(ListTest, StringLookupsAgreeWithAWalkOverIntegerNames) {
       // The update writes a string into the first such node's type.
       const list_node *first = first_named(list, text);
       std::vector<int> types_before;
-      for (const list_node *node : nodes_of(list)) types_before.push_back(int_of(node->type));
+      for (const list_node *node : nodes_of(list)) types_before.push_back(read_int(node->type));
       ASSERT_EQ(list_update(list, 100, text.c_str(), "U"), 1);
       const std::vector<list_node *> nodes = nodes_of(list);
       for (size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i] == first) {
           EXPECT_STREQ(nodes[i]->type, "U");
         } else {
-          EXPECT_EQ(int_of(nodes[i]->type), types_before[i]);
+          EXPECT_EQ(read_int(nodes[i]->type), types_before[i]);
         }
       }
     }

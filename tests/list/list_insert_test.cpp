@@ -59,8 +59,8 @@ TEST_F(ListTest, StringNameWithIntegerTypeInsertsByNameWithTypeInDuplicateTest) 
   EXPECT_EQ(list_insert(list, NATURE_STR_INT, "m", &one), 0);
   EXPECT_EQ(list_insert(list, NATURE_STR_INT, "m", &two), 1);
   EXPECT_EQ(text_names(list), (std::vector<std::string>{"a", "m", "m"}));
-  EXPECT_EQ(int_of(list->head->next->type), 2);
-  EXPECT_EQ(int_of(list->head->next->next->type), 1);
+  EXPECT_EQ(read_int(list->head->next->type), 2);
+  EXPECT_EQ(read_int(list->head->next->next->type), 1);
 }
 
 TEST_F(ListTest, IntegerNamesCompareSigned) {
@@ -73,7 +73,7 @@ TEST_F(ListTest, IntegerNamesCompareSigned) {
   EXPECT_EQ(list_insert(list, NATURE_INT_INT, &zero, &type_a), 0);
   EXPECT_EQ(list_insert(list, NATURE_INT_INT, &zero, &type_b), 1);
   EXPECT_EQ(int_names(list), (std::vector<int>{low, -1, 0, 0, big}));
-  EXPECT_EQ(int_of(list->head->next->next->type), type_b);
+  EXPECT_EQ(read_int(list->head->next->next->type), type_b);
 }
 
 TEST_F(ListTest, IntegerNameWithStringTypeOrdersEqualNamesByType) {
@@ -102,7 +102,7 @@ TEST_F(ListTest, SublistNaturesDescendAndAcceptRepeats) {
   EXPECT_EQ(int_names(list), (std::vector<int>{3, 2, 2, 1}));
   EXPECT_NE(list->head->next, older_two);
   EXPECT_EQ(list->head->next->next, older_two);
-  for (const list_node *node : nodes_of(list)) EXPECT_EQ(reference_of(node->type), sub);
+  for (const list_node *node : nodes_of(list)) EXPECT_EQ(read_reference(node->type), sub);
   list_free(&sub);
 }
 
@@ -180,36 +180,36 @@ TEST_F(ListTest, AppendStoresEachNatureAsItsKindsSay) {
   EXPECT_STREQ(n[0]->name, "name");
   EXPECT_STREQ(n[0]->type, "type");
   EXPECT_STREQ(n[1]->name, "name");
-  EXPECT_EQ(int_of(n[1]->type), number);
+  EXPECT_EQ(read_int(n[1]->type), number);
   EXPECT_STREQ(n[2]->name, "name");
-  EXPECT_EQ(int_of(n[3]->name), number);
-  EXPECT_EQ(int_of(n[3]->type), other);
-  EXPECT_EQ(int_of(n[4]->name), number);
-  EXPECT_EQ(double_of(n[4]->type), real);
-  EXPECT_EQ(int_of(n[5]->name), number);
-  EXPECT_EQ(int_of(n[6]->name), number);
+  EXPECT_EQ(read_int(n[3]->name), number);
+  EXPECT_EQ(read_int(n[3]->type), other);
+  EXPECT_EQ(read_int(n[4]->name), number);
+  EXPECT_EQ(read_double(n[4]->type), real);
+  EXPECT_EQ(read_int(n[5]->name), number);
+  EXPECT_EQ(read_int(n[6]->name), number);
   EXPECT_STREQ(n[6]->type, "type");
-  EXPECT_EQ(int_of(n[7]->name), number);
-  EXPECT_EQ(double_of(n[8]->name), real);
-  EXPECT_EQ(double_of(n[8]->type), other_real);
-  EXPECT_EQ(double_of(n[9]->name), real);
+  EXPECT_EQ(read_int(n[7]->name), number);
+  EXPECT_EQ(read_double(n[8]->name), real);
+  EXPECT_EQ(read_double(n[8]->type), other_real);
+  EXPECT_EQ(read_double(n[9]->name), real);
   EXPECT_STREQ(n[9]->type, "type");
-  EXPECT_EQ(double_of(n[10]->name), real);
-  EXPECT_EQ(reference_of(n[11]->name), file);
-  EXPECT_EQ(int_of(n[11]->type), other);
+  EXPECT_EQ(read_double(n[10]->name), real);
+  EXPECT_EQ(read_reference(n[11]->name), file);
+  EXPECT_EQ(read_int(n[11]->type), other);
   // An unknown nature keeps its code but both values stay zero.
   EXPECT_EQ(n[12]->nature, 999);
-  EXPECT_EQ(int_of(n[12]->name), 0);
-  EXPECT_EQ(int_of(n[12]->type), 0);
+  EXPECT_EQ(read_int(n[12]->name), 0);
+  EXPECT_EQ(read_int(n[12]->type), 0);
   // Natures without a type value leave it zero.
-  for (int i : {2, 5, 10}) EXPECT_EQ(double_of(n[i]->type), 0.0) << i;
+  for (int i : {2, 5, 10}) EXPECT_EQ(read_double(n[i]->type), 0.0) << i;
   std::vector<int> natures;
   natures.reserve(n.size());
   for (const list_node *node : n) natures.push_back(node->nature);
   EXPECT_EQ(natures,
             (std::vector<int>{100, 125, 150, 200, 225, 250, 275, 285, 300, 325, 350, 400, 999}));
 
-  list_header *sublist = static_cast<list_header *>(reference_of(n[7]->type));
+  list_header *sublist = static_cast<list_header *>(read_reference(n[7]->type));
   ASSERT_NE(sublist, nullptr);
   EXPECT_EQ(sublist->num, 0);
   EXPECT_EQ(sublist->head, nullptr);
@@ -223,8 +223,8 @@ TEST_F(ListTest, AppendGivesEverySublistNodeANewEmptyList) {
   const int one = 1;
   ASSERT_EQ(list_append(list, NATURE_INT_LST, &one, offered), 1);
   ASSERT_EQ(list_append(list, NATURE_INT_LST, &one, offered), 1);
-  auto *first = static_cast<list_header *>(reference_of(list->head->type));
-  auto *second = static_cast<list_header *>(reference_of(list->head->next->type));
+  auto *first = static_cast<list_header *>(read_reference(list->head->type));
+  auto *second = static_cast<list_header *>(read_reference(list->head->next->type));
   EXPECT_NE(first, offered);
   EXPECT_NE(second, offered);
   EXPECT_NE(first, second);

@@ -53,7 +53,7 @@ TEST_F(ListTest, SearchAndUpdateEachNatureTheyHandle) {
     ASSERT_EQ(list_search(l, 125, "key", &result), 1);
     EXPECT_EQ(result, number);
     ASSERT_EQ(list_update(l, 125, "key", &new_number), 1);
-    EXPECT_EQ(int_of(l->head->type), new_number);
+    EXPECT_EQ(read_int(l->head->type), new_number);
     list_free(&l);
   }
   {  // 200: integer name, integer type
@@ -64,7 +64,7 @@ TEST_F(ListTest, SearchAndUpdateEachNatureTheyHandle) {
     ASSERT_EQ(list_search(l, 200, &key, &result), 1);
     EXPECT_EQ(result, number);
     ASSERT_EQ(list_update(l, 200, &key, &new_number), 1);
-    EXPECT_EQ(int_of(l->head->next->type), new_number);
+    EXPECT_EQ(read_int(l->head->next->type), new_number);
     const int absent = 14;
     EXPECT_EQ(list_search(l, 200, &absent, &result), 0);
     list_free(&l);
@@ -76,7 +76,7 @@ TEST_F(ListTest, SearchAndUpdateEachNatureTheyHandle) {
     ASSERT_EQ(list_search(l, 225, &key, &result), 1);
     EXPECT_EQ(result, real);
     ASSERT_EQ(list_update(l, 225, &key, &new_real), 1);
-    EXPECT_EQ(double_of(l->head->type), new_real);
+    EXPECT_EQ(read_double(l->head->type), new_real);
     list_free(&l);
   }
   {  // 275: integer name, string type
@@ -100,7 +100,7 @@ TEST_F(ListTest, SearchAndUpdateEachNatureTheyHandle) {
     ASSERT_EQ(list_search(l, 400, &file_object, &result), 1);
     EXPECT_EQ(result, number);
     ASSERT_EQ(list_update(l, 400, &file_object, &new_number), 1);
-    EXPECT_EQ(int_of(l->head->type), new_number);
+    EXPECT_EQ(read_int(l->head->type), new_number);
     list_free(&l);
   }
 }
@@ -108,13 +108,13 @@ TEST_F(ListTest, SearchAndUpdateEachNatureTheyHandle) {
 TEST_F(ListTest, SublistNodesAreUpdatedButNotSearched) {
   const int key = 4;
   ASSERT_EQ(list_append(list, NATURE_INT_LST, &key, nullptr), 1);
-  auto *made = static_cast<list_header *>(reference_of(list->head->type));
+  auto *made = static_cast<list_header *>(read_reference(list->head->type));
   list_header *replacement = list_init();
   list_header *result = nullptr;
   EXPECT_EQ(list_search(list, NATURE_INT_LST, &key, &result), 0);
   EXPECT_EQ(result, nullptr);
   ASSERT_EQ(list_update(list, NATURE_INT_LST, &key, replacement), 1);
-  EXPECT_EQ(reference_of(list->head->type), replacement);
+  EXPECT_EQ(read_reference(list->head->type), replacement);
   // The replaced sublist was not released: it is still the caller's.
   EXPECT_EQ(made->mark, -999);
   list_free(&made);

@@ -52,7 +52,7 @@ TEST_F(ListTest, PrintShowsEachNatureAsItsKindsSay) {
 
   // A sublist as its address in decimal, a file reference as a pointer.
   ASSERT_EQ(list_append(list, 285, &number, nullptr), 1);
-  auto *sub = static_cast<list_header *>(reference_of(list->tail->type));
+  auto *sub = static_cast<list_header *>(read_reference(list->tail->type));
   char line[128];
   std::snprintf(line, sizeof line, "INT LST\nname: -7\ntype: %" PRIdPTR "\n\n",
                 reinterpret_cast<std::intptr_t>(sub));

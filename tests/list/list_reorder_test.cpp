@@ -44,11 +44,11 @@ TEST_F(ListTest, OrderByNameFollowsEachNaturesRule) {
   list_append(subs, 285, &one, nullptr);
   list_append(subs, 285, &two, nullptr);
   std::vector<void *> held;
-  for (const list_node *node : nodes_of(subs)) held.push_back(reference_of(node->type));
+  for (const list_node *node : nodes_of(subs)) held.push_back(read_reference(node->type));
   EXPECT_EQ(list_orderby_name(subs), 1);
   EXPECT_EQ(int_names(subs), (std::vector<int>{2, 1}));
-  EXPECT_EQ(reference_of(subs->head->type), held[1]);
-  EXPECT_EQ(reference_of(subs->head->next->type), held[0]);
+  EXPECT_EQ(read_reference(subs->head->type), held[1]);
+  EXPECT_EQ(read_reference(subs->head->next->type), held[0]);
   for (void *sub : held) {
     auto *header = static_cast<list_header *>(sub);
     list_free(&header);
@@ -93,7 +93,7 @@ TEST_F(ListTest, OrderByTypeSortsIntegerTypesAndDropsDuplicates) {
   EXPECT_EQ(list_orderby_type(list), 1);
   EXPECT_EQ(int_names(list), (std::vector<int>{2, 4, 3, 1}));
   std::vector<int> types;
-  for (const list_node *node : nodes_of(list)) types.push_back(int_of(node->type));
+  for (const list_node *node : nodes_of(list)) types.push_back(read_int(node->type));
   EXPECT_EQ(types, (std::vector<int>{-5, 0, 30, 30}));
   ASSERT_EQ(list_append(list, 200, &pairs[0].first, &pairs[0].second), 1);
   EXPECT_EQ(list->num, 5);
@@ -119,7 +119,7 @@ TEST_F(ListTest, OrderByTypeRefusesNaturesOfMixedKinds) {
     EXPECT_EQ(nodes_of(l), before);
     EXPECT_EQ(l->num, 3);
     if (c.nature == 285) {
-      auto *sub = static_cast<list_header *>(reference_of(before[1]->type));
+      auto *sub = static_cast<list_header *>(read_reference(before[1]->type));
       list_free(&sub);
     }
     list_free(&l);

@@ -9,24 +9,7 @@
 #include <vector>
 
 #include "list.h"
-
-inline int int_of(const char *storage) {
-  int value;
-  std::memcpy(&value, storage, sizeof value);
-  return value;
-}
-
-inline double double_of(const char *storage) {
-  double value;
-  std::memcpy(&value, storage, sizeof value);
-  return value;
-}
-
-inline void *reference_of(const char *storage) {
-  void *value;
-  std::memcpy(&value, storage, sizeof value);
-  return value;
-}
+#include "list_values.h"
 
 inline std::vector<list_node *> nodes_of(const list_header *list) {
   std::vector<list_node *> nodes;
@@ -48,7 +31,7 @@ inline std::vector<std::string> text_types(const list_header *list) {
 
 inline std::vector<int> int_names(const list_header *list) {
   std::vector<int> names;
-  for (const list_node *node : nodes_of(list)) names.push_back(int_of(node->name));
+  for (const list_node *node : nodes_of(list)) names.push_back(read_int(node->name));
   return names;
 }
 
