@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ libgtest-dev python3)
 if [ "${1:-}" != --build ]; then
   packages+=(
     clang libclang-rt-14-dev googletest libbenchmark-dev
-    g++-mingw-w64-x86-64-posix wine wine64 time
+    g++-mingw-w64-x86-64-posix wine wine64
   )
 fi
 
@@ -22,5 +22,5 @@ if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
