@@ -74,6 +74,8 @@ void merged_list_lookup(benchmark::State &state) {
     list_append(list, NATURE_STR_STR, key, "Tromso,2019-06-14,08:15");
   }
   char found[LIST_SLOT_SIZE];
+  // The first lookup builds the list's name index; time the lookups after it.
+  list_search(list, NATURE_STR_STR, "st_0000000", found);
   int i = 0;
   for (auto _ : state) {
     std::snprintf(key, sizeof key, "st_%07d", i);
