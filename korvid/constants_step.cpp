@@ -1,6 +1,5 @@
 // The constants step: keep, default or zoom the five default constants that
 // head the merged file.
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -27,15 +26,14 @@ constexpr char FIELD_SEPARATORS[] = ",\n";
 // constants is at most what follows the first comma of a decoded line of at
 // most TEXT_MAX characters, so the prefix and it fit the line.
 void set_const_line(const char *constants) {
+  constexpr int room = static_cast<int>(sizeof haystack_const_line - 1 - CONST_PREFIX_LENGTH);
   std::memset(haystack_const_line, 0, sizeof haystack_const_line);
-  std::memcpy(haystack_const_line, CONST_PREFIX, CONST_PREFIX_LENGTH);
-  const size_t room = sizeof haystack_const_line - 1 - CONST_PREFIX_LENGTH;
-  std::memcpy(haystack_const_line + CONST_PREFIX_LENGTH, constants,
-              std::min(std::strlen(constants), room));
+  std::snprintf(haystack_const_line, sizeof haystack_const_line, "%s%.*s", CONST_PREFIX, room,
+                constants);
 }
 
 // Reads the zoom answer. An answer that is not a number greater than 0 falls
-// back to 1.0 silently; 0 is returned for one that is, but not finite.
+// back to 1.0 silently; an infinite one is returned for the caller to refuse.
 double read_zoom(const console &io) {
   std::fprintf(io.out, "\n  Enter zoom value: ");
   char answer[ANSWER_SIZE];

@@ -12,7 +12,7 @@
 namespace {
 
 // Stored lines are gathered here and handed to the file in large writes.
-constexpr size_t WRITE_BUFFER_SIZE = 64 * 1024;
+constexpr size_t WRITE_BUFFER_SIZE = size_t{64} * 1024;
 constexpr size_t STORED_LINE_MAX = ENCODED_LINE_MAX + TERMINATOR_SIZE;
 static_assert(WRITE_BUFFER_SIZE >= STORED_LINE_MAX, "a stored line must fit the write buffer");
 
