@@ -6,11 +6,15 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --build
 cmake --preset posix >/dev/null
-cmake --build --preset posix --target korvid
+cmake --build --preset posix --target korvid korvid-cat
 
 workdir=$(mktemp -d)
 cp examples/*.bin examples/inputs.txt "$workdir"
 echo "Merging copies of the examples in $workdir:"
 echo "  korvid stations.bin -f inputs.txt"
 cd "$workdir"
-"$OLDPWD/build/posix/korvid/korvid" stations.bin -f inputs.txt
+top=$OLDPWD
+"$top/build/posix/korvid/korvid" stations.bin -f inputs.txt
+echo
+echo "The merged stations.bin now holds (korvid-cat stations.bin):"
+"$top/build/posix/korvid-cat/korvid-cat" stations.bin
