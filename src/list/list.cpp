@@ -3,8 +3,9 @@
 // Each node is one piece of memory: the node record, then its name value,
 // then its type value, each sized to what it holds (at least kMinValueSize
 // bytes, a multiple of 8), carved from the list's chunks (see list_chunk). A
-// type that outgrows its room on list_update moves to a block of its own. Lookups by a string name go through a hash index of the
-// names (see list_index), built on first use and kept exact from then on.
+// type that outgrows its room on list_update moves to a block of its own.
+// Lookups by a string name go through a hash index of the names (see
+// list_index), built on first use and kept exact from then on.
 #include "list.h"
 
 #include <cmath>
