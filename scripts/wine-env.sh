@@ -2,6 +2,8 @@
 # one persistent wineserver for the whole run, so that each .exe starts fast.
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# No .NET or HTML engine is needed, so wine is not to offer to install them.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
 wine_start() {
   mkdir -p "$WINEPREFIX"
