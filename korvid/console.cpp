@@ -8,10 +8,20 @@ console standard_console() {
   return console{stdin, stdout};
 }
 
+// Reading stops at the line end only, never at the buffer's end: what did
+// not fit would otherwise come back as the answer to the next question.
+// A NUL byte ends a line too. No typed line holds one, and a stream of them
+// (/dev/zero) would otherwise be a single line that never ends, read for ever.
 bool console_read_line(const console &io, char *answer) {
   std::memset(answer, 0, ANSWER_SIZE);
   std::fflush(io.out);
-  return std::fgets(answer, ANSWER_SIZE, io.in) != nullptr;
+  int c = std::getc(io.in);
+  if (c == EOF) return false;
+  size_t length = 0;
+  for (; c != EOF && c != '\n' && c != '\0'; c = std::getc(io.in)) {
+    if (length < ANSWER_SIZE - 1) answer[length++] = static_cast<char>(c);
+  }
+  return true;
 }
 
 int leading_integer(const char *text) {

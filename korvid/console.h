@@ -14,9 +14,11 @@ struct console {
 // stdin and stdout.
 console standard_console();
 
-// Flushes out so that the prompt shows in full, then reads one line of at
-// most ANSWER_SIZE - 1 characters into answer (cleared first; the line feed
-// is kept, as fgets keeps it). false when input has ended and nothing came.
+// Flushes out so that the prompt shows in full, then reads one line of input,
+// whatever its length, as one answer: its first ANSWER_SIZE - 1 characters go
+// into answer (cleared first, terminated, without the line end), the rest of
+// the line is read and dropped. A line ends at a line feed, at a NUL byte or
+// at the end of input. false when input has ended before any character.
 bool console_read_line(const console &io, char *answer);
 
 // The leading-integer rule: optional blanks and sign, then decimal digits up
