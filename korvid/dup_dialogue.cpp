@@ -21,6 +21,12 @@ constexpr int CHOICE_ASK = 3;
 constexpr int SELECT_FIRST = 1;
 constexpr int SELECT_SECOND = 2;
 
+// Answers in a row that settle no duplicate before standard input counts as
+// ended. Someone at the console settles a duplicate within a few answers; a
+// stream that never does (`yes`, /dev/zero, a file of wrong answers) would
+// otherwise bring the menu back for as long as it flows.
+constexpr int UNSETTLED_ANSWERS_MAX = 100;
+
 // Set when standard input ends during the dialogue. Like dup_set it holds
 // for the rest of the run: without it, every later duplicate would ask
 // again and read nothing, and a menu answer that falls back would loop.
@@ -64,17 +70,20 @@ void print_header(const console &io, const char *key) {
   std::fprintf(io.out, "\n\nDuplicate entries found for %s:", key);
 }
 
-// Reads one answer as a number. At the end of input the notice is printed
+// Reads one answer as a number and counts it in *unsettled, the answers
+// read since the last settled duplicate. At the end of input, or once
+// UNSETTLED_ANSWERS_MAX answers have settled nothing, the notice is printed
 // and false returned; the caller then keeps the first entry.
-bool read_answer(const console &io, int *number) {
+bool read_answer(const console &io, int *number, int *unsettled) {
   char answer[ANSWER_SIZE];
-  if (!console_read_line(io, answer)) {
+  if (*unsettled >= UNSETTLED_ANSWERS_MAX || !console_read_line(io, answer)) {
     answers_ended = true;
     std::fprintf(io.out,
                  "\n  No more answers on standard input: keeping the first entry of every "
                  "remaining duplicate.\n");
     return false;
   }
+  ++*unsettled;
   *number = leading_integer(answer);
   return true;
 }
@@ -119,12 +128,15 @@ void resolve_duplicate(const console &io, list_header *list, const char *key,
   split_fields(second_value, &second);
 
   // Each pass reads at most two answers, and every answer that brings the
-  // menu back has consumed a line of input, so the loop ends with the input.
+  // menu back is counted, so the loop ends with the input or after
+  // UNSETTLED_ANSWERS_MAX answers. The count is per duplicate: every other
+  // way out of the loop settles it.
+  int unsettled = 0;
   for (;;) {
     if (dup_set == CHOICE_NONE) {
       print_menu(io);
       int choice = 0;
-      if (!read_answer(io, &choice)) return;
+      if (!read_answer(io, &choice, &unsettled)) return;
       dup_set = choice == CHOICE_NONE ? CHOICE_ASK : choice;
     }
     print_header(io, key);
@@ -136,7 +148,7 @@ void resolve_duplicate(const console &io, list_header *list, const char *key,
                    second.date, second.time);
       std::fprintf(io.out, "\n\n Please select 1 or 2 (3 for other options):\n");
       int selection = 0;
-      if (!read_answer(io, &selection)) return;
+      if (!read_answer(io, &selection, &unsettled)) return;
       if (selection == SELECT_FIRST) {
         std::fprintf(io.out, "  Database updated with first entry.\n");
         return;

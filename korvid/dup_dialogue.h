@@ -10,7 +10,8 @@
 // second through list_update. Both values hold at most 255 characters.
 //
 // When standard input has ended, a notice is printed once and from then on
-// every duplicate of the run keeps its first entry without a question.
+// every duplicate of the run keeps its first entry without a question. After
+// 100 answers in a row that settle nothing, input counts as ended too.
 void resolve_duplicate(const console &io, list_header *list, const char *key,
                        const char *first_value, const char *second_value);
 

@@ -263,6 +263,47 @@ INSTANTIATE_TEST_SUITE_P(
                       dialogue_case{"after an unoffered number", 0, "5\n",
                                     MENU + H + MENU + INPUT_ENDED, FIRST_VALUE, 0, true}));
 
+std::string repeated(const std::string &text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// A hundred answers in a row that settle nothing count as the end of input:
+// the hundredth may still be read, the hundred-and-first is not.
+const std::string FOURS_THEN_ONE_99 = repeated("4\n", 99) + "1\n";
+const std::string FOURS_THEN_ONE_100 = repeated("4\n", 100) + "1\n";
+const std::string THREES_THEN_TWO_99 = repeated("3\n", 99) + "2\n";
+const std::string THREES_THEN_TWO_100 = repeated("3\n", 100) + "2\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    UnsettledAnswers, DialogueTest,
+    ::testing::Values(
+        dialogue_case{"99 unoffered numbers, then 1", 0, FOURS_THEN_ONE_99.c_str(),
+                      MENU + repeated(H + MENU, 99) + H + LATEST, SECOND_VALUE, 1, false},
+        dialogue_case{"100 unoffered numbers end the answers", 0, FOURS_THEN_ONE_100.c_str(),
+                      repeated(MENU + H, 100) + MENU + INPUT_ENDED, FIRST_VALUE, 0, true},
+        dialogue_case{"99 threes at menu and selection, then 2", 0, THREES_THEN_TWO_99.c_str(),
+                      MENU + repeated(H + ASK + MENU, 49) + H + ASK + TOOK_SECOND, SECOND_VALUE,
+                      3, false},
+        dialogue_case{"100 threes at menu and selection end the answers", 0,
+                      THREES_THEN_TWO_100.c_str(), MENU + repeated(H + ASK + MENU, 50) + INPUT_ENDED,
+                      FIRST_VALUE, 0, true}));
+
+TEST_F(ReaderTest, UnsettledAnswersAreCountedAfreshForEveryDuplicate) {
+  ScopedList list(entry_list{{"k", FIRST_VALUE}, {"m", FIRST_VALUE}});
+  const std::string bytes = stored_lines({SECOND_LINE, "m,b,2001-03-05,11:00"});
+  // k: 99 threes, then selection 1 as the hundredth answer. m, with the
+  // standing ask: 99 threes again, then 1 at the menu as its hundredth.
+  const std::string answers = repeated("3\n", 99) + "1\n" + repeated("3\n", 99) + "1\n";
+  EXPECT_EQ(read(bytes, list.get(), answers),
+            repeated(MENU + H + ASK, 50) + KEPT_FIRST + repeated(header("m") + ASK + MENU, 50) +
+                header("m") + LATEST);
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", FIRST_VALUE}, {"m", SECOND_VALUE}}));
+  EXPECT_FALSE(dup_answers_ended());
+  EXPECT_EQ(dup_set, 1);
+}
+
 TEST_F(ReaderTest, EndOfInputKeepsFirstEntriesForTheRestOfTheRun) {
   ScopedList list(entry_list{{"k", FIRST_VALUE}, {"m", "a,2001-03-02,10:00"}});
   const std::string later = "\n  Kept the first entry: no more answers on standard input.\n";
