@@ -21,6 +21,8 @@ Case files (cases/*.json) hold a list of cases:
   absent          names that must not exist after the run
   builds          the builds the case runs in (default both)
   fsize_limit     RLIMIT_FSIZE in bytes for the run (POSIX build only)
+  stdout_closed   true: standard output is a pipe whose reader has already
+                  gone, so every write to it fails (stdout is not checked)
 
 With --compare-with, every case that runs in both builds runs once with each
 program, and the two runs must leave the same files, byte for byte, and show
@@ -101,10 +103,19 @@ def run_program(case, program, emulator, workdir):
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
     command = emulator + [program] + case.get("args", [])
-    result = subprocess.run(command, cwd=workdir, input=case.get("stdin", "").encode("latin-1"),
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            preexec_fn=limit_file_size, timeout=120)
-    stdout = result.stdout.decode("latin-1").replace("\r\n", "\n")
+    stdout_target = subprocess.PIPE
+    if case.get("stdout_closed"):
+        read_end, stdout_target = os.pipe()
+        os.close(read_end)
+    try:
+        result = subprocess.run(command, cwd=workdir,
+                                input=case.get("stdin", "").encode("latin-1"),
+                                stdout=stdout_target, stderr=subprocess.PIPE,
+                                preexec_fn=limit_file_size, timeout=120)
+    finally:
+        if stdout_target != subprocess.PIPE:
+            os.close(stdout_target)
+    stdout = (result.stdout or b"").decode("latin-1").replace("\r\n", "\n")
     result.stderr = result.stderr.decode("latin-1").replace("\r\n", "\n")
     return result, stdout
 

@@ -1,0 +1,17 @@
+// Process set-up on POSIX systems.
+#include <signal.h>
+
+#include <cstring>
+
+#include "process_setup.h"
+
+void prepare_process() {
+  // By default a write to a pipe without a reader kills the process, which
+  // here could be in the middle of a merge, before the save. Ignored, the
+  // write fails with EPIPE instead; the texts go nowhere and the run goes on.
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}

@@ -1,0 +1,7 @@
+// Process set-up in the Windows build.
+#include "process_setup.h"
+
+void prepare_process() {
+  // Nothing yet: a write to a pipe without a reader fails with an error
+  // there and ends nothing, so a closed standard output needs no set-up.
+}
