@@ -10,16 +10,26 @@ namespace {
 
 constexpr char BIN_SUFFIX[] = ".bin";
 
+// How much of an overlong list-file line the refusal shows: any path a file
+// system takes fits whole; a list file that is no list at all (one endless
+// line) is not poured onto the console.
+constexpr size_t LONG_LINE_SHOWN = 4096;
+constexpr char LONG_LINE_CUT[] = "...";
+
 bool has_bin_suffix(const char *name) {
   const char *dot = std::strrchr(name, '.');
   return dot != nullptr && std::strcmp(dot, BIN_SUFFIX) == 0;
+}
+
+void report_long_name(const char *name, const console &io) {
+  std::fprintf(io.out, "\n\nERROR: file name longer than %d characters: %s\n", TEXT_MAX, name);
 }
 
 // Every name ends up in a list node, which holds at most TEXT_MAX characters;
 // a longer name would be cut and then name another file, so it is refused.
 bool name_fits(const char *name, const console &io) {
   if (std::strlen(name) <= TEXT_MAX) return true;
-  std::fprintf(io.out, "\n\nERROR: file name longer than %d characters: %s\n", TEXT_MAX, name);
+  report_long_name(name, io);
   return false;
 }
 
@@ -27,23 +37,58 @@ void append_name(list_header *inputs, const char *name) {
   list_append(inputs, NATURE_STR_STR, name, "");
 }
 
-// Appends one name per line of the list file. Reads take at most TEXT_MAX
-// characters, so a longer line gives several names.
+// One line of a list file: its first LONG_LINE_SHOWN characters (and a
+// mark when there were more) and the length of the whole line.
+struct list_line {
+  char text[LONG_LINE_SHOWN + sizeof LONG_LINE_CUT];
+  size_t length;
+};
+
+// Reads the next line of file, whatever its length, without its line feed
+// and without a carriage return before it, so that a list written on Windows
+// gives the same names as one written here. false at the end of the file.
+bool read_list_line(FILE *file, list_line &line) {
+  std::memset(&line, 0, sizeof line);
+  int c = std::getc(file);
+  if (c == EOF) return false;
+  int previous = EOF;
+  for (; c != EOF && c != '\n'; previous = c, c = std::getc(file)) {
+    if (line.length < LONG_LINE_SHOWN) line.text[line.length] = static_cast<char>(c);
+    ++line.length;
+  }
+  if (c == '\n' && previous == '\r') {
+    --line.length;
+    if (line.length < LONG_LINE_SHOWN) line.text[line.length] = '\0';
+  }
+  if (line.length > LONG_LINE_SHOWN) {
+    std::memcpy(line.text + LONG_LINE_SHOWN, LONG_LINE_CUT, sizeof LONG_LINE_CUT);
+  }
+  return true;
+}
+
+// Appends one name per line of the list file. A line longer than a name may
+// be ends the run, as an overlong name on the command line does: cut short
+// or split, it could name another file.
 int append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
-  FILE *list_file = std::fopen(list_file_name, "r");
+  // Binary mode in both builds: the carriage returns are dropped here, the
+  // same way for every list, and not by one platform's text mode alone.
+  FILE *list_file = std::fopen(list_file_name, "rb");
   if (list_file == nullptr) {
     std::fprintf(io.out, "\nERROR opening input file: %s.\n\n", list_file_name);
     return 0;
   }
-  char line[TEXT_MAX + 1] = {};
-  while (std::fgets(line, sizeof line, list_file) != nullptr) {
-    char *newline = std::strrchr(line, '\n');
-    if (newline != nullptr) *newline = '\0';
-    append_name(inputs, line);
-    std::memset(line, 0, sizeof line);
+  list_line line;
+  bool names_fit = true;
+  while (names_fit && read_list_line(list_file, line)) {
+    names_fit = line.length <= TEXT_MAX;
+    if (names_fit) {
+      append_name(inputs, line.text);
+    } else {
+      report_long_name(line.text, io);
+    }
   }
   std::fclose(list_file);
-  return 1;
+  return names_fit ? 1 : 0;
 }
 
 enum source_mode { NO_INPUT = 0, FROM_LIST_FILE = 1, FROM_COMMAND_LINE = 2 };
