@@ -3,7 +3,7 @@
 # what building the POSIX program takes, else everything the tests take too.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev python3)
+packages=(cmake ninja-build g++ libgtest-dev libhighwayhash-dev python3)
 if [ "${1:-}" != --build ]; then
   packages+=(
     clang clang-tidy libclang-rt-14-dev googletest libbenchmark-dev

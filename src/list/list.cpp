@@ -8,12 +8,16 @@
 // list_index), built on first use and kept exact from then on.
 #include "list.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "highwayhash/sip_hash.h"
 #include "list_chunk_memory.h"
+#include "list_random.h"
 #include "list_report.h"
 #include "list_values.h"
 
@@ -72,6 +76,41 @@ void *take_memory(size_t size) {
 
 void give_back(void *block) {
   std::free(block);
+}
+
+// ---- the hash of names --------------------------------------------------
+
+// The key of the name hash, the same for every list of the process.
+highwayhash::HH_U64 hash_key[2];
+bool hash_keyed = false;
+
+// Without randomness from the system the key still differs from run to run
+// and is not known when a file is made: the clocks at their finest and the
+// places where the system put the stack and the code (address-space
+// randomisation), mixed by the hash itself. A fixed key would silently give
+// the flooding back.
+void key_from_the_run() {
+  int on_the_stack = 0;
+  const highwayhash::HH_U64 material[] = {
+      static_cast<highwayhash::HH_U64>(
+          std::chrono::steady_clock::now().time_since_epoch().count()),
+      static_cast<highwayhash::HH_U64>(
+          std::chrono::system_clock::now().time_since_epoch().count()),
+      reinterpret_cast<std::uintptr_t>(&on_the_stack),
+      reinterpret_cast<std::uintptr_t>(&key_from_the_run),
+  };
+  const char *bytes = reinterpret_cast<const char *>(material);
+  const highwayhash::HH_U64 mixer[2] = {material[0], material[2]};
+  hash_key[0] = highwayhash::SipHash13(mixer, bytes, sizeof material);
+  const highwayhash::HH_U64 second_mixer[2] = {hash_key[0], material[1]};
+  hash_key[1] = highwayhash::SipHash13(second_mixer, bytes, sizeof material);
+}
+
+// The key is drawn when the first name is hashed, where nothing can skip it.
+void key_the_hash() {
+  if (hash_keyed) return;
+  if (!list_os_random(hash_key, sizeof hash_key)) key_from_the_run();
+  hash_keyed = true;
 }
 
 }  // namespace
@@ -231,14 +270,16 @@ void store_value(char *storage, value_kind kind, const void *argument) {
   }
 }
 
-// FNV-1a over the string, cut as compare_text cuts it.
+// The string, cut as compare_text cuts it, hashed by SipHash-1-3 under the
+// process's key. With a hash that anyone can compute, a file can be made
+// whose names all fall on a few slots, and each lookup then reads through
+// all of them; a keyed hash built against that leaves no way to aim at a
+// slot without the key. The 1-3 rounds variant is the one hash tables use:
+// about as cheap as a plain multiply-and-xor hash on names of ten to twenty
+// bytes. The index takes the low bits of the low 32 bits.
 unsigned hash_text(const char *text) {
-  unsigned hash = 2166136261u;
-  for (size_t i = 0; i < LIST_STRING_MAX && text[i] != '\0'; ++i) {
-    hash ^= static_cast<unsigned char>(text[i]);
-    hash *= 16777619u;
-  }
-  return hash;
+  key_the_hash();
+  return static_cast<unsigned>(highwayhash::SipHash13(hash_key, text, text_length(text)));
 }
 
 // ---- nodes --------------------------------------------------------------
@@ -635,6 +676,16 @@ bool refused_by_orderby_type(int nature) {
 
 void list_fail_allocations_after(int count) {
   allocations_left = count < 0 ? -1 : count;
+}
+
+void list_set_hash_key(const unsigned long long key[2], unsigned long long previous[2]) {
+  key_the_hash();
+  if (previous != nullptr) {
+    previous[0] = hash_key[0];
+    previous[1] = hash_key[1];
+  }
+  hash_key[0] = key[0];
+  hash_key[1] = key[1];
 }
 
 list_header *list_init() {

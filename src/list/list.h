@@ -18,6 +18,10 @@
 // Memory exhausted while taking a node (list_insert, list_append) or room
 // for a longer type (list_update): "ERROR: Out of memory.\n" goes through
 // errorprint, the result is 0 and the list is unchanged.
+//
+// Lookups by a string name go through an index of the names, hashed under a
+// key drawn at random from the operating system once per process, so that
+// no file prepared in advance can make the names collide in it.
 #pragma once
 
 #include <cstddef>
@@ -125,3 +129,8 @@ void list_free(list_header **handle);
 // Test seam: the next `count` allocations succeed, then every allocation
 // fails until it is called again with a negative count (the default).
 void list_fail_allocations_after(int count);
+// Test seam: names are hashed with `key` from now on instead of the key
+// drawn from the system; the key in force until now goes to `previous`
+// unless it is null, so that it can be put back. Call it only while no list
+// exists: an index holds hashes made under the key in force then.
+void list_set_hash_key(const unsigned long long key[2], unsigned long long previous[2]);

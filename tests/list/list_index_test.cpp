@@ -16,14 +16,6 @@ struct sequence {
   }
 };
 
-// The answer of a walk from head: the first node whose name reads as `text`.
-const list_node *first_named(const list_header *list, const std::string &text) {
-  for (const list_node *node : nodes_of(list)) {
-    if (text == node->name) return node;
-  }
-  return nullptr;
-}
-
 bool any_named_with_type(const list_header *list, const std::string &text,
                          const std::string &type) {
   for (const list_node *node : nodes_of(list)) {
@@ -45,8 +37,9 @@ bool insert_would_take(const list_header *list, const std::string &name, const s
 const char *const kNames[] = {"", "a", "b", "c", "d", "e", "ab"};
 const char *const kTypes[] = {"1", "2", "3", "a longer type value that needs room"};
 
-void expect_lookups_match_walk(list_header *list) {
-  for (const char *name : kNames) {
+void expect_lookups_match_walk(list_header *list, const std::vector<std::string> &names) {
+  for (const std::string &name_text : names) {
+    const char *name = name_text.c_str();
     SCOPED_TRACE(testing::Message() << "name '" << name << "'");
     const list_node *expected = first_named(list, name);
     char result[LIST_SLOT_SIZE] = "none";
@@ -60,12 +53,15 @@ void expect_lookups_match_walk(list_header *list) {
   }
 }
 
-// Every operation that changes the list, in a long mixed run.
-TEST_F(ListTest, StringLookupsAgreeWithAWalkThroughMixedOperations) {
+// Every operation that changes the list, in a long mixed run over `names`,
+// each step checked against a walk. `chains` receives the chain after each
+// step, names and types.
+void run_mixed_operations(list_header *&list, const std::vector<std::string> &names,
+                          std::vector<std::vector<std::string>> *chains) {
   sequence random{20261213};
   for (int step = 0; step < 600; ++step) {
     SCOPED_TRACE(step);
-    const char *name = kNames[random.next(std::size(kNames))];
+    const char *name = names[random.next(static_cast<unsigned>(names.size()))].c_str();
     const char *type = kTypes[random.next(std::size(kTypes))];
     const unsigned operation = random.next(20);
     if (operation < 7) {
@@ -89,12 +85,119 @@ TEST_F(ListTest, StringLookupsAgreeWithAWalkThroughMixedOperations) {
       EXPECT_EQ(list_orderby_type(list), 1);
     }
     expect_well_formed(list);
-    expect_lookups_match_walk(list);
+    expect_lookups_match_walk(list, names);
+    std::vector<std::string> chain = text_names(list);
+    const std::vector<std::string> types = text_types(list);
+    chain.insert(chain.end(), types.begin(), types.end());
+    chains->push_back(chain);
     if (list->num > 60) {
       list_free(&list);
       list = list_init();
     }
   }
+}
+
+TEST_F(ListTest, StringLookupsAgreeWithAWalkThroughMixedOperations) {
+  std::vector<std::vector<std::string>> chains;
+  run_mixed_operations(list, std::vector<std::string>(std::begin(kNames), std::end(kNames)),
+                       &chains);
+}
+
+// Puts a fixed hash key in force for a test, and the process's own key
+// back after it. No list may live across either change.
+class with_hash_key {
+ public:
+  explicit with_hash_key(const unsigned long long (&key)[2]) {
+    list_set_hash_key(key, process_key_);
+  }
+  ~with_hash_key() { list_set_hash_key(process_key_, nullptr); }
+  with_hash_key(const with_hash_key &) = delete;
+  with_hash_key &operator=(const with_hash_key &) = delete;
+
+ private:
+  unsigned long long process_key_[2] = {};
+};
+
+const unsigned long long kKeys[][2] = {
+    {0, 0},
+    {1, 2},
+    {0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull},
+    {0xFFFFFFFFFFFFFFFFull, 0x9E3779B97F4A7C15ull},
+};
+
+// The hash as the list keeps it for a node named `text`.
+unsigned name_hash_of(const std::string &text) {
+  list_header *scratch = list_init();
+  list_append(scratch, 100, text.c_str(), "");
+  const unsigned hash = scratch->head->name_hash;
+  list_free(&scratch);
+  return hash;
+}
+
+// The key decides where each name sits in the index, and which names share
+// runs of slots; no answer may depend on it. The same run of operations
+// under each key gives the same chains, each step checked against a walk.
+TEST(ListHashKey, AnswersAreTheSameUnderEveryKey) {
+  const std::vector<std::string> names(std::begin(kNames), std::end(kNames));
+  std::vector<std::vector<std::string>> first_chains;
+  for (const auto &key : kKeys) {
+    SCOPED_TRACE(testing::Message() << std::hex << key[0] << " " << key[1]);
+    const with_hash_key in_force(key);
+    list_header *list = list_init();
+    std::vector<std::vector<std::string>> chains;
+    run_mixed_operations(list, names, &chains);
+    list_free(&list);
+    if (first_chains.empty()) {
+      first_chains = chains;
+    } else {
+      EXPECT_EQ(chains, first_chains);
+    }
+  }
+}
+
+// Names whose hashes end in the same bits under the key in force share one
+// run of slots, which starts at the index's last slot and wraps round to
+// its first: the layout a flood would aim at, made here on purpose with the
+// key known. Leaders moved by inserts, followers and re-ordering must still
+// answer as a walk.
+TEST(ListHashKey, NamesThatShareTheirSlotsAnswerAsAWalk) {
+  for (const auto &key : kKeys) {
+    SCOPED_TRACE(testing::Message() << std::hex << key[0] << " " << key[1]);
+    const with_hash_key in_force(key);
+    // Ending in five 1 bits: the last slot of both a 16- and a 32-slot index.
+    std::vector<std::string> names;
+    for (int i = 0; names.size() < 16; ++i) {
+      const std::string name = "name" + std::to_string(i);
+      if ((name_hash_of(name) & 31u) == 31u) names.push_back(name);
+    }
+    list_header *list = list_init();
+    std::vector<std::vector<std::string>> chains;
+    run_mixed_operations(list, names, &chains);
+    list_free(&list);
+  }
+}
+
+// Different keys give the hashes of one name different values: the key
+// reaches the hash. And the process's own key is one the system gave, not
+// the zero key a missing draw would leave.
+TEST(ListHashKey, TheKeyReachesTheHash) {
+  std::vector<std::vector<unsigned>> hashes_per_key;
+  for (const auto &key : kKeys) {
+    const with_hash_key in_force(key);
+    std::vector<unsigned> hashes;
+    for (const char *name : {"st_0042117", "st_0042118", "a", ""}) {
+      hashes.push_back(name_hash_of(name));
+    }
+    hashes_per_key.push_back(hashes);
+  }
+  for (size_t i = 1; i < hashes_per_key.size(); ++i) {
+    EXPECT_NE(hashes_per_key[i], hashes_per_key[0]) << i;
+  }
+  const unsigned long long any[2] = {5, 6};
+  unsigned long long process_key[2] = {};
+  list_set_hash_key(any, process_key);
+  list_set_hash_key(process_key, nullptr);
+  EXPECT_FALSE(process_key[0] == 0 && process_key[1] == 0);
 }
 
 // Integer names read as strings collide (0, 256 and 512 all read as ""),

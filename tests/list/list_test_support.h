@@ -35,6 +35,14 @@ inline std::vector<int> int_names(const list_header *list) {
   return names;
 }
 
+// The answer of a walk from head: the first node whose name reads as `text`.
+inline const list_node *first_named(const list_header *list, const std::string &text) {
+  for (const list_node *node : nodes_of(list)) {
+    if (text == node->name) return node;
+  }
+  return nullptr;
+}
+
 // The header's invariants: num counts the chain, the reserved words are as
 // list_init left them.
 inline void expect_well_formed(const list_header *list) {
