@@ -31,6 +31,11 @@
 // A merge looks a key up and, when it is missing, appends it at once. The
 // index remembers the name its last lookup missed, so that such an append
 // need not look it up a second time.
+//
+// The index never fills past three quarters of its slots: beyond that the
+// runs of taken slots that a lookup reads grow long. An operation that
+// would take a new name into a full index and cannot double it fails for
+// want of memory instead, before anything in the list changes.
 struct index_slot {
   list_node *leader;  // null: the slot is free
   unsigned hash;
@@ -54,6 +59,7 @@ namespace {
 constexpr size_t kMinValueSize = 16;
 constexpr size_t kValueAlign = 8;  // doubles and references
 constexpr unsigned kMinSlots = 16;
+constexpr unsigned kMaxSlots = 0x40000000u;  // doubling stays within unsigned
 
 static_assert(sizeof(list_node) % kValueAlign == 0, "values follow the node aligned");
 static_assert(sizeof(list_index) % alignof(index_slot) == 0, "slots follow the index aligned");
@@ -379,6 +385,7 @@ list_node *find_leader(list_index *index, unsigned hash, const char *text) {
   return slot_for(index, hash, text)->leader;
 }
 
+// The caller has made room (make_room, or an index sized for the names).
 void link_leader(list_index *index, list_node *node) {
   index_slot *slot = slot_for(index, node->name_hash, node->name);
   slot->leader = node;
@@ -386,17 +393,49 @@ void link_leader(list_index *index, list_node *node) {
   ++index->leader_count;
 }
 
-// Doubles the slots once three quarters are taken. Without memory for that
-// the table fills further; false only when it has no free slot left.
+bool has_room(const list_index *index) {
+  return index->leader_count < index->slot_count / 4 * 3;
+}
+
+// Whether the index can take one more name, doubling it when it is full.
 bool make_room(list_header *list) {
   list_index *old_index = list->index;
-  if (old_index->leader_count < old_index->slot_count / 4 * 3) return true;
+  if (has_room(old_index)) return true;
+  if (old_index->slot_count >= kMaxSlots) return false;
   list_index *index = make_index(old_index->slot_count * 2);
-  if (index == nullptr) return old_index->leader_count + 1 < old_index->slot_count;
+  if (index == nullptr) return false;
   for (unsigned i = 0; i < old_index->slot_count; ++i) {
     if (old_index->slots[i].leader != nullptr) link_leader(index, old_index->slots[i].leader);
   }
   release_index(old_index);
+  list->index = index;
+  return true;
+}
+
+void add_follower(list_node *leader, list_node *node) {
+  node->same_name = leader->same_name;
+  leader->same_name = node;
+}
+
+// Builds the index over the chain with room for `names` names; false when
+// there is no memory for it (the list has none then).
+bool build_index(list_header *list, unsigned names) {
+  unsigned slot_count = kMinSlots;
+  while (slot_count / 4 * 3 < names && slot_count < kMaxSlots) slot_count *= 2;
+  if (slot_count / 4 * 3 < names) return false;
+  list_index *index = make_index(slot_count);
+  if (index == nullptr) return false;
+  list_node *node = list->head;
+  for (int count = 0; count < list->num; ++count, node = node->next) {
+    // In chain order, so that the first node of each name leads it.
+    node->same_name = nullptr;
+    list_node *leader = find_leader(index, node->name_hash, node->name);
+    if (leader != nullptr) {
+      add_follower(leader, node);
+    } else {
+      link_leader(index, node);
+    }
+  }
   list->index = index;
   return true;
 }
@@ -414,20 +453,38 @@ void remember_miss(list_index *index, unsigned hash, const char *text) {
   copy_text(index->missed_name, text);
 }
 
-// Without room for another name the index goes; lookups then walk the
-// chain until it can be built again.
-void add_leader(list_header *list, list_node *node) {
-  list->index->missed_valid = false;
-  if (!make_room(list)) {
-    drop_index(list);
-    return;
-  }
-  link_leader(list->index, node);
+void add_leader(list_index *index, list_node *node) {
+  index->missed_valid = false;
+  link_leader(index, node);
 }
 
-void add_follower(list_node *leader, list_node *node) {
-  node->same_name = leader->same_name;
-  leader->same_name = node;
+// Makes the index ready to take `node` before the node is linked, so that
+// a failure leaves the list as it was: builds it when a lookup has asked
+// for it and none is there (memory wanting then, or re-ordering dropped
+// it), and makes room when the name is new. *leader receives the node that
+// leads the name, null for a new name. false when memory is wanting.
+bool ready_index_for(list_header *list, const list_node *node, list_node **leader) {
+  *leader = nullptr;
+  if (list->index == nullptr) {
+    if (!list->index_wanted) return true;
+    if (!build_index(list, static_cast<unsigned>(list->num) + 1)) return false;
+  }
+  if (!known_missing(list->index, node)) {
+    *leader = find_leader(list->index, node->name_hash, node->name);
+    if (*leader != nullptr) return true;
+  }
+  return make_room(list);
+}
+
+// Takes an appended node in; `leader` as ready_index_for gave it.
+void note_appended(list_header *list, list_node *node, list_node *leader) {
+  if (list->index == nullptr) return;
+  node->same_name = nullptr;
+  if (leader != nullptr) {
+    add_follower(leader, node);
+  } else {
+    add_leader(list->index, node);
+  }
 }
 
 // `node` now comes first among the nodes of its name: it takes the place
@@ -437,27 +494,15 @@ void replace_leader(list_index *index, list_node *leader, list_node *node) {
   node->same_name = leader;
 }
 
-void note_appended(list_header *list, list_node *node) {
-  if (list->index == nullptr) return;
-  node->same_name = nullptr;
-  list_node *leader = known_missing(list->index, node)
-                          ? nullptr
-                          : find_leader(list->index, node->name_hash, node->name);
-  if (leader != nullptr) {
-    add_follower(leader, node);
-  } else {
-    add_leader(list, node);
-  }
-}
-
-// `preceded` tells whether a node of the same name comes before `node` in
-// the chain; only then does the former leader keep its place.
+// Takes an inserted node in, after ready_index_for. `preceded` tells
+// whether a node of the same name comes before `node` in the chain; only
+// then does the former leader keep its place.
 void note_inserted(list_header *list, list_node *node, bool preceded) {
   if (list->index == nullptr) return;
   node->same_name = nullptr;
   list_node *leader = find_leader(list->index, node->name_hash, node->name);
   if (leader == nullptr) {
-    add_leader(list, node);
+    add_leader(list->index, node);
   } else if (preceded) {
     add_follower(leader, node);
   } else {
@@ -466,18 +511,11 @@ void note_inserted(list_header *list, list_node *node, bool preceded) {
 }
 
 // The index of the list, built now if it has none; null when there is no
-// memory for it, and the caller then walks the chain.
+// memory for it: the caller then walks the chain, and the next append or
+// insert builds the index or fails.
 list_index *index_of(list_header *list) {
-  if (list->index != nullptr) return list->index;
-  unsigned slot_count = kMinSlots;
-  while (slot_count / 4 * 3 < static_cast<unsigned>(list->num) && slot_count < 0x40000000u) {
-    slot_count *= 2;
-  }
-  list->index = make_index(slot_count);
-  list_node *node = list->head;
-  for (int count = 0; list->index != nullptr && count < list->num; ++count, node = node->next) {
-    note_appended(list, node);
-  }
+  list->index_wanted = true;
+  if (list->index == nullptr) build_index(list, static_cast<unsigned>(list->num));
   return list->index;
 }
 
@@ -665,6 +703,13 @@ void relink_chain(list_header *target, list_node *chain, bool by_type) {
   }
 }
 
+// Every failure for want of memory in an operation that changes the list.
+int out_of_memory(list_header *list, const char *message, int line) {
+  list->out_of_memory = true;
+  list_report_error(message, line);
+  return 0;
+}
+
 bool refused_by_orderby_type(int nature) {
   // Their name and type are of different kinds: exchanged, neither would
   // fit the other's place.
@@ -702,14 +747,16 @@ int list_insert(list_header *list, int nature, const void *name, const void *typ
   // running out is reported whatever the nature.
   const nature_kinds kinds = handled ? kinds_of(nature) : nature_kinds{KIND_NONE, KIND_NONE};
   list_node *node = make_node(list, nature, kinds, name, type);
-  if (node == nullptr) {
-    list_report_error(LIST_OUT_OF_MEMORY, LIST_LINE_INSERT);
-    return 0;
-  }
+  if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_INSERT);
   if (!handled) {
     std::fputs(kNoSuchNature, stdout);
     release_node(node);
     return 0;
+  }
+  list_node *leader = nullptr;
+  if (!ready_index_for(list, node, &leader)) {
+    release_node(node);
+    return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_INSERT);
   }
   if (link_by_rule(list, node, nature, false) == 0) {
     release_node(node);
@@ -722,16 +769,18 @@ int list_append(list_header *list, int nature, const void *name, const void *typ
   if (list == nullptr) return 0;
   const bool new_sublist = nature == NATURE_INT_LST;
   list_node *node = make_node(list, nature, kinds_of(nature), name, new_sublist ? nullptr : type);
-  if (node == nullptr) {
-    list_report_error(LIST_OUT_OF_MEMORY, LIST_LINE_APPEND);
-    return 0;
+  if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_APPEND);
+  // Before the sublist: what fails after it would have to release it too.
+  list_node *leader = nullptr;
+  if (!ready_index_for(list, node, &leader)) {
+    release_node(node);
+    return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_APPEND);
   }
   if (new_sublist) {
     list_header *sublist = list_init();
     if (sublist == nullptr) {
       release_node(node);
-      list_report_error(LIST_OUT_OF_MEMORY, LIST_LINE_APPEND);
-      return 0;
+      return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_APPEND);
     }
     write_reference(node->type, sublist);
   }
@@ -742,7 +791,7 @@ int list_append(list_header *list, int nature, const void *name, const void *typ
   }
   list->tail = node;
   ++list->num;
-  note_appended(list, node);
+  note_appended(list, node, leader);
   return 1;
 }
 
@@ -796,8 +845,7 @@ int list_update(list_header *list, int nature, const void *name, const void *val
     case NATURE_STR_STR:
     case NATURE_INT_STR:
       if (store_text_type(node, static_cast<const char *>(value)) == 0) {
-        list_report_error(LIST_OUT_OF_MEMORY, LIST_LINE_UPDATE);
-        return 0;
+        return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_UPDATE);
       }
       break;
     case NATURE_INT_DBL:
@@ -891,8 +939,7 @@ int list_orderby_type(list_header *list) {
   // failure leaves the list as it was instead of emptied.
   list_header *sorted = list_init();
   if (sorted == nullptr) {
-    list_report_error(LIST_REORDER_OUT_OF_MEMORY, LIST_LINE_ORDERBY_TYPE);
-    return 0;
+    return out_of_memory(list, LIST_REORDER_OUT_OF_MEMORY, LIST_LINE_ORDERBY_TYPE);
   }
   relink_chain(sorted, detach_chain(list), true);
   list->head = sorted->head;
@@ -903,6 +950,10 @@ int list_orderby_type(list_header *list) {
   sorted->num = 0;
   list_free(&sorted);
   return 1;
+}
+
+int list_out_of_memory(const list_header *list) {
+  return list != nullptr && list->out_of_memory ? 1 : 0;
 }
 
 void list_free(list_header **handle) {

@@ -15,9 +15,10 @@
 // there when it is stored, and a longer argument is compared as cut there,
 // so it finds the node that it made.
 //
-// Memory exhausted while taking a node (list_insert, list_append) or room
-// for a longer type (list_update): "ERROR: Out of memory.\n" goes through
-// errorprint, the result is 0 and the list is unchanged.
+// Memory exhausted while taking a node or growing the name index
+// (list_insert, list_append), or room for a longer type (list_update):
+// "ERROR: Out of memory.\n" goes through errorprint, the result is 0, the
+// list is unchanged, and list_out_of_memory tells so from then on.
 //
 // Lookups by a string name go through an index of the names, hashed under a
 // key drawn at random from the operating system once per process, so that
@@ -74,6 +75,8 @@ struct list_header {
   list_node *tail;     // last node, so that appending costs O(1)
   list_index *index;   // lookup by string name; null until first needed
   list_chunk *chunks;  // blocks the list carves its nodes from
+  bool index_wanted;   // a lookup by string name has asked for the index
+  bool out_of_memory;  // see list_out_of_memory
 };
 
 // A new empty list, or null when memory is exhausted (no message).
@@ -83,22 +86,29 @@ list_header *list_init();
 // (natures 100, 125, 200, 275, 285, 325). 0 when memory is exhausted, the
 // nature is not handled ("There is no such nature of list.\n" on standard
 // output), or an equal node (name and type) is present; the list is then
-// unchanged.
+// unchanged. Memory exhausted includes an index that a lookup has asked for
+// and that cannot be built or grown to take the node's name.
 int list_insert(list_header *list, int nature, const void *name, const void *type);
 
 // Links a new node after the last one, without ordering or duplicate test.
 // Nature 285 gets a new empty sublist (the type argument is not read), which
 // the caller owns. Natures 150, 250 and 350 get their name only; any other
-// unknown nature gets both values zeroed. 0 when memory is exhausted (list
-// unchanged).
+// unknown nature gets both values zeroed. 0 when memory is exhausted, as
+// for list_insert (list unchanged). Once a lookup has asked for the index, a
+// list never takes a node the index lacks: lookups after a 1 never fall back
+// to walking the chain for want of memory.
 int list_append(list_header *list, int nature, const void *name, const void *type);
 
 // Lookups by value. Each reads the nodes by the nature given, and the first
-// matching node in chain order answers. On 0 nothing is written.
+// matching node in chain order answers. On 0 nothing is written. None of
+// them fails for want of memory: when the name index cannot be built, a
+// lookup by string name walks the chain instead (same answer, no message),
+// and the next list_append or list_insert builds the index or gives 0.
 // list_search: copies the type of the node whose name matches into result.
 int list_search(list_header *list, int nature, const void *name, void *result);
 // list_update: replaces the type of the first node whose name matches;
-// a sublist that nature 285 replaces is not released.
+// a sublist that nature 285 replaces is not released. 0 also when a longer
+// string needs room that memory cannot give (message; node unchanged).
 int list_update(list_header *list, int nature, const void *name, const void *value);
 // list_exist: 1 when a node matches on the values the nature has.
 int list_exist(list_header *list, int nature, const void *name, const void *type);
@@ -121,6 +131,12 @@ int list_orderby_type(list_header *list);
 // A sublist address is printed as a 64-bit decimal number, a file reference
 // as a pointer ("%p").
 int kv_print_list(list_header *list);
+
+// 1 when an operation on this list has failed for want of memory since
+// list_init (list_insert, list_append, list_update, list_orderby_type), so
+// that a caller can tell that 0 from "not found", "duplicate" or "refused";
+// 0 otherwise and for a null list. Lookups never set it.
+int list_out_of_memory(const list_header *list);
 
 // Releases every node and the header and sets *handle to null. Does nothing
 // when *handle (or handle) is null. Sublists and file references are not released.

@@ -116,6 +116,138 @@ TEST_F(ListMemoryTest, LookupsWorkWithoutMemoryForTheIndex) {
   EXPECT_EQ(text_types(list), (std::vector<std::string>{"3", "1"}));
 }
 
+// A new name needs room in the name index once a lookup has asked for it.
+// When the index cannot be built (the lookup walked the chain instead) or
+// cannot double from full, the append or insert fails as for its node: it
+// must not take the node in while leaving lookups to walk the chain, or to
+// read an index filled past its load.
+TEST_F(ListMemoryTest, AnIndexThatCannotBeHadFailsTheNewName) {
+  enum index_state { NOT_BUILT, FULL };
+  const struct {
+    const char *operation;
+    index_state state;
+    int line;
+  } cases[] = {
+      {"append", NOT_BUILT, LIST_LINE_APPEND},
+      {"append", FULL, LIST_LINE_APPEND},
+      {"insert", NOT_BUILT, LIST_LINE_INSERT},
+      {"insert", FULL, LIST_LINE_INSERT},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.operation << (c.state == FULL ? " full" : " not built"));
+    list_free(&list);
+    list = list_init();
+    ASSERT_EQ(list_append(list, 100, "b", "2"), 1);
+    ASSERT_EQ(list_append(list, 100, "a", "1"), 1);
+    char found[LIST_SLOT_SIZE];
+    if (c.state == FULL) {
+      // 12 names fill the smallest index to its load of three quarters.
+      for (char name = 'c'; name < 'm'; ++name) {
+        const char text[] = {name, '\0'};
+        ASSERT_EQ(list_append(list, 100, text, text), 1);
+      }
+      ASSERT_EQ(list_search(list, 100, "a", found), 1);
+    } else {
+      list_fail_allocations_after(0);
+      ASSERT_EQ(list_search(list, 100, "a", found), 1);  // found by walking
+      EXPECT_STREQ(found, "1");
+    }
+    const std::vector<list_node *> nodes = nodes_of(list);
+    const std::vector<std::string> types = text_types(list);
+    const bool is_insert = std::string(c.operation) == "insert";
+    auto add = [&](const char *name) {
+      return is_insert ? list_insert(list, 100, name, "new") : list_append(list, 100, name, "new");
+    };
+
+    list_fail_allocations_after(1);  // the node, not the index
+    begin_error_capture();
+    const int result = add("zz");
+    const std::string report = end_error_capture();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(report, expected_report("ERROR: Out of memory.\n", c.line));
+    EXPECT_EQ(list_out_of_memory(list), 1);
+    EXPECT_EQ(nodes_of(list), nodes);
+    EXPECT_EQ(text_types(list), types);
+    EXPECT_EQ(list_search(list, 100, "zz", found), 0);
+    ASSERT_EQ(list_search(list, 100, "b", found), 1);
+    EXPECT_STREQ(found, "2");
+
+    // Memory back: the name goes in, and the list has its index again.
+    list_fail_allocations_after(-1);
+    ASSERT_EQ(add("zz"), 1);
+    EXPECT_NE(list->index, nullptr);
+    ASSERT_EQ(list_search(list, 100, "zz", found), 1);
+    EXPECT_STREQ(found, "new");
+  }
+}
+
+// A name the index already holds takes no room in it: with memory for the
+// node only, such a node still goes in, behind its namesake.
+TEST_F(ListMemoryTest, AKnownNameNeedsNoIndexMemory) {
+  for (char name = 'c'; name < 'm'; ++name) {
+    const char text[] = {name, '\0'};
+    ASSERT_EQ(list_append(list, 100, text, text), 1);
+  }
+  char found[LIST_SLOT_SIZE];
+  ASSERT_EQ(list_search(list, 100, "c", found), 1);  // the index, full
+  list_fail_allocations_after(1);
+  begin_error_capture();
+  EXPECT_EQ(list_append(list, 100, "c", "second"), 1);
+  EXPECT_EQ(end_error_capture(), "");
+  list_fail_allocations_after(-1);
+  EXPECT_EQ(list_out_of_memory(list), 0);
+  ASSERT_EQ(list_search(list, 100, "c", found), 1);
+  EXPECT_STREQ(found, "c");
+  EXPECT_EQ(text_types(list).back(), "second");
+}
+
+// Each operation that can fail for want of memory marks the list so; a
+// miss, a duplicate or a refused nature does not.
+TEST_F(ListMemoryTest, OutOfMemoryIsToldApartFromOtherZeros) {
+  char found[LIST_SLOT_SIZE];
+  const int number = 1;
+  begin_error_capture();
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(list_search(list, 100, "absent", found), 0);
+  EXPECT_EQ(list_update(list, 100, "absent", "x"), 0);
+  EXPECT_EQ(list_insert(list, 100, "c", "3"), 1);
+  EXPECT_EQ(list_insert(list, 100, "c", "3"), 0);  // duplicate
+  EXPECT_EQ(list_insert(list, 300, &number, &number), 0);  // nature refused
+  EXPECT_EQ(list_orderby_type(list), 1);
+  ::testing::internal::GetCapturedStdout();
+  end_error_capture();
+  EXPECT_EQ(list_out_of_memory(list), 0);
+  EXPECT_EQ(list_out_of_memory(nullptr), 0);
+
+  const struct {
+    const char *operation;
+    int (*call)(list_header *list);
+  } cases[] = {
+      {"append", [](list_header *l) { return list_append(l, 100, "n", "v"); }},
+      {"insert", [](list_header *l) { return list_insert(l, 100, "n", "v"); }},
+      {"update", [](list_header *l) {
+         return list_update(l, 100, "a", "a type longer than the room its node has");
+       }},
+      {"orderby_type", [](list_header *l) { return list_orderby_type(l); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.operation);
+    list_header *other = list_init();
+    ASSERT_EQ(list_append(other, 100, "a", "1"), 1);
+    list_fail_allocations_after(0);
+    begin_error_capture();
+    EXPECT_EQ(c.call(other), 0);
+    EXPECT_NE(end_error_capture(), "");
+    list_fail_allocations_after(-1);
+    EXPECT_EQ(list_out_of_memory(other), 1);
+    EXPECT_EQ(list_out_of_memory(list), 0);  // only the list that failed
+    // It stays told, also after later calls succeed.
+    EXPECT_EQ(list_append(other, 100, "m", "w"), 1);
+    EXPECT_EQ(list_out_of_memory(other), 1);
+    list_free(&other);
+  }
+}
+
 // Memory runs out after 0, 1, 2, ... allocations in a merge-like run of
 // appends and lookups (nodes, the index and its growth all draw from it).
 // Whatever fails is reported, and the list holds exactly what was added.
@@ -157,6 +289,74 @@ TEST(ListMemorySweep, EveryFailurePointLeavesAConsistentList) {
       }
     }
     list_free(&list);
+  }
+}
+
+// The same with names that come back (followers of their namesakes, and
+// through list_insert new leaders in front of them), by both ways of
+// adding. Each call either adds exactly its own node or, reporting, leaves
+// every node where it was; lookups answer as a walk would; and after each 1
+// the list has its index, so that no later lookup walks the chain for want
+// of memory.
+TEST(ListMemorySweep, AddingTakesItsNodeWhollyOrReportsAndChangesNothing) {
+  constexpr int kAdds = 36;
+  constexpr int kNames = 20;
+  for (const bool by_insert : {false, true}) {
+    for (int allowed = 0; allowed <= kAdds + 4; ++allowed) {
+      SCOPED_TRACE(testing::Message() << (by_insert ? "insert, " : "append, ") << allowed);
+      list_header *list = list_init();
+      ASSERT_NE(list, nullptr);
+      list_fail_allocations_after(allowed);
+      begin_error_capture();
+      int failures = 0;
+      char name[32];
+      char type[32];
+      char probe[32];
+      char found[LIST_SLOT_SIZE];
+      for (int i = 0; i < kAdds; ++i) {
+        std::snprintf(name, sizeof name, "name%d", i * 7 % kNames);
+        std::snprintf(type, sizeof type, "type%d", i);  // never a duplicate
+        const std::vector<list_node *> before = nodes_of(list);
+        const int result = by_insert ? list_insert(list, 100, name, type)
+                                     : list_append(list, 100, name, type);
+        std::vector<list_node *> after = nodes_of(list);
+        if (result == 1) {
+          ASSERT_EQ(after.size(), before.size() + 1);
+          const auto added = std::find_if(after.begin(), after.end(), [&](const list_node *node) {
+            return std::string(node->type) == type;
+          });
+          ASSERT_NE(added, after.end());
+          after.erase(added);
+          EXPECT_EQ(after, before);
+          // The lookups below have asked for the index once the list had a node.
+          if (!before.empty()) {
+            EXPECT_NE(list->index, nullptr);
+          }
+        } else {
+          ++failures;
+          EXPECT_EQ(after, before);
+        }
+        for (int n = 0; n < kNames; ++n) {
+          std::snprintf(probe, sizeof probe, "name%d", n);
+          const list_node *first = first_named(list, probe);
+          ASSERT_EQ(list_search(list, 100, probe, found), first != nullptr ? 1 : 0) << probe;
+          if (first != nullptr) {
+            EXPECT_STREQ(found, first->type) << probe;
+          }
+        }
+      }
+      const std::string report = end_error_capture();
+      list_fail_allocations_after(-1);
+      std::string expected;
+      for (int i = 0; i < failures; ++i) {
+        expected += expected_report("ERROR: Out of memory.\n",
+                                    by_insert ? LIST_LINE_INSERT : LIST_LINE_APPEND);
+      }
+      EXPECT_EQ(report, expected);
+      EXPECT_EQ(list_out_of_memory(list), failures > 0 ? 1 : 0);
+      expect_well_formed(list);
+      list_free(&list);
+    }
   }
 }
 
