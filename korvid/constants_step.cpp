@@ -136,9 +136,10 @@ void use_default_constants(int zoom_flag, const console &io) {
 
 }  // namespace
 
-void settle_constants(const char *output_name, int zoom_flag, const console &io) {
+void settle_constants(const unsigned char *output_bytes, size_t size, int zoom_flag,
+                      const console &io) {
   char constants[CONST_LINE_SIZE] = {};
-  if (kv_crypt_binary_get_const(output_name, constants) != 0) {
+  if (read_constants_bytes(output_bytes, size, constants) != 0) {
     use_default_constants(zoom_flag, io);
     return;
   }

@@ -1,45 +1,22 @@
-// Whether the output file may be read and then replaced by a merge.
-#include <cerrno>
-#include <vector>
-
-#include "file_load.h"
+// Whether the output file's bytes survive a merge whole.
+#include "db_reader.h"
 #include "korvid.h"
 #include "stored_line.h"
 
-namespace {
-
-constexpr size_t FIRST_BLOCK = size_t{4} * 1024;
-
-}  // namespace
-
-database_check kv_crypt_binary_check_start(const char *path) {
-  file_reader reader;
-  if (open_file_reader(path, &reader) != FILE_LOADED) {
-    // No such file: the merge creates it. Anything else (no permission, a
-    // directory in the Windows build) means a file that would be lost.
-    return reader.open_error == ENOENT ? DATABASE_SOUND : DATABASE_UNREADABLE;
+database_check check_database_bytes(const unsigned char *bytes, size_t size) {
+  if (size == 0) return DATABASE_SOUND;
+  // Text and other files fail at their first byte, a database file only at
+  // its first terminator.
+  if (check_stored_line_start(bytes, size) != LINE_WELL_FORMED) return DATABASE_MALFORMED;
+  // The merge keeps only what reads as an entry (and the first constants
+  // line): anything else in the output would be gone once it is replaced.
+  // A torn tail, which the reader takes as the end, is such a loss too.
+  size_t offset = 0;
+  stored_line line;
+  db_entry entry;
+  while (read_stored_line(bytes, size, &offset, &line) == STORED_LINE_FOUND) {
+    const entry_result result = read_entry(line, &entry);
+    if (result != ENTRY_READ && result != ENTRY_CONSTANTS) return DATABASE_DAMAGED;
   }
-  std::vector<unsigned char> bytes;
-  size_t block = FIRST_BLOCK;
-  database_check result = DATABASE_MALFORMED;
-  for (;;) {
-    if (read_file_block(&reader, bytes, block) != FILE_LOADED) {
-      result = DATABASE_UNREADABLE;
-      break;
-    }
-    if (reader.at_end && bytes.empty()) {
-      result = DATABASE_SOUND;
-      break;
-    }
-    // Read only as far as needed: text or other files fail at their first
-    // byte, a database file at its first terminator.
-    const stored_line_form form = check_stored_line_start(bytes.data(), bytes.size());
-    if (form != LINE_INCOMPLETE || reader.at_end) {
-      result = form == LINE_WELL_FORMED ? DATABASE_SOUND : DATABASE_MALFORMED;
-      break;
-    }
-    block = bytes.size();
-  }
-  close_file_reader(&reader);
-  return result;
+  return offset == size ? DATABASE_SOUND : DATABASE_DAMAGED;
 }

@@ -83,19 +83,34 @@ int report_failure(const console &io, const char *path, const file_replacement &
   return -1;
 }
 
-}  // namespace
-
-int write_database(const console &io, const char *path, const char *const_line, list_header *list) {
-  file_replacement file;
-  if (file_replace_begin(path, &file) != 0) return report_failure(io, path, file);
+// Writes and commits; the fresh file is already made.
+int save(const console &io, const char *path, const char *const_line, list_header *list,
+         file_replacement &file) {
   write_buffer buffer;
   buffer.file = &file;
   buffer.used = 0;
   // The old file is replaced only once the new one is complete on the disk,
   // so a failure at any step leaves the old one as it was.
   if (write_content(&buffer, const_line, list) != 0) return report_failure(io, path, file);
-  if (file_replace_commit(&file) != 0) return report_failure(io, path, file);
+  const int committed = file_replace_commit(&file);
+  if (committed == REPLACE_TARGET_CHANGED) return WRITE_TARGET_CHANGED;
+  if (committed != 0) return report_failure(io, path, file);
   return 0;
+}
+
+}  // namespace
+
+int write_database(const console &io, const char *path, const char *const_line, list_header *list) {
+  file_replacement file;
+  if (file_replace_begin(path, &file) != 0) return report_failure(io, path, file);
+  return save(io, path, const_line, list, file);
+}
+
+int write_database_over(const console &io, const char *name, const char *target,
+                        const file_identity &expected, const char *const_line, list_header *list) {
+  file_replacement file;
+  if (file_replace_begin_at(target, &expected, &file) != 0) return report_failure(io, name, file);
+  return save(io, name, const_line, list, file);
 }
 
 int kv_crypt_list_to_binary(const char *path, list_header *list) {

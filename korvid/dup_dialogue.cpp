@@ -115,12 +115,12 @@ void dup_dialogue_restart() {
   answers_ended = false;
 }
 
-void resolve_duplicate(const console &io, list_header *list, const char *key,
+bool resolve_duplicate(const console &io, list_header *list, const char *key,
                        const char *first_value, const char *second_value) {
   if (answers_ended) {
     print_header(io, key);
     std::fprintf(io.out, "\n  Kept the first entry: no more answers on standard input.\n");
-    return;
+    return true;
   }
   entry_fields first;
   entry_fields second;
@@ -136,7 +136,7 @@ void resolve_duplicate(const console &io, list_header *list, const char *key,
     if (dup_set == CHOICE_NONE) {
       print_menu(io);
       int choice = 0;
-      if (!read_answer(io, &choice, &unsettled)) return;
+      if (!read_answer(io, &choice, &unsettled)) return true;
       dup_set = choice == CHOICE_NONE ? CHOICE_ASK : choice;
     }
     print_header(io, key);
@@ -148,15 +148,15 @@ void resolve_duplicate(const console &io, list_header *list, const char *key,
                    second.date, second.time);
       std::fprintf(io.out, "\n\n Please select 1 or 2 (3 for other options):\n");
       int selection = 0;
-      if (!read_answer(io, &selection, &unsettled)) return;
+      if (!read_answer(io, &selection, &unsettled)) return true;
       if (selection == SELECT_FIRST) {
         std::fprintf(io.out, "  Database updated with first entry.\n");
-        return;
+        return true;
       }
       if (selection == SELECT_SECOND) {
-        list_update(list, NATURE_STR_STR, key, second_value);
+        if (list_update(list, NATURE_STR_STR, key, second_value) == 0) return false;
         std::fprintf(io.out, "  Database updated with second entry.\n");
-        return;
+        return true;
       }
       dup_set = CHOICE_NONE;
       continue;
@@ -166,13 +166,11 @@ void resolve_duplicate(const console &io, list_header *list, const char *key,
     const int second_date = date_number(second.date);
     if (dup_set == CHOICE_LATEST) {
       std::fprintf(io.out, "\n  Database updated with latest entry.\n");
-      if (first_date < second_date) list_update(list, NATURE_STR_STR, key, second_value);
-      return;
+      return first_date >= second_date || list_update(list, NATURE_STR_STR, key, second_value) != 0;
     }
     if (dup_set == CHOICE_EARLIEST) {
       std::fprintf(io.out, "\n  Database updated with earliest entry.\n");
-      if (first_date > second_date) list_update(list, NATURE_STR_STR, key, second_value);
-      return;
+      return first_date <= second_date || list_update(list, NATURE_STR_STR, key, second_value) != 0;
     }
     // A number the menu does not offer: ask again.
     dup_set = CHOICE_NONE;

@@ -1,4 +1,4 @@
-// Whole-file and block-by-block reading of database files.
+// Whole-file reading of database files.
 #include "file_load.h"
 
 #include <algorithm>
@@ -7,67 +7,106 @@
 #include <new>
 #include <stdexcept>
 
+#include "file_load_platform.h"
+
 namespace {
 
 constexpr size_t LOAD_BLOCK_MIN = size_t{64} * 1024;
 constexpr size_t LOAD_BLOCK_MAX = size_t{16} * 1024 * 1024;
 
+long long readable_bytes = -1;  // the read seam: bytes before reads fail; -1 off
+
+// load_read under the seam: a read that would pass the readable bytes fails
+// as an I/O error would.
+long long read_some(intptr_t handle, void *data, size_t size, size_t already_read) {
+  if (readable_bytes >= 0) {
+    const auto readable = static_cast<size_t>(readable_bytes);
+    const size_t left = readable > already_read ? readable - already_read : 0;
+    if (left == 0) {
+      errno = EIO;
+      return -1;
+    }
+    size = std::min(size, left);
+  }
+  return load_read(handle, data, size);
+}
+
+bool grow(std::vector<unsigned char> &bytes, size_t size) {
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc &) {
+    return false;
+  } catch (const std::length_error &) {
+    return false;
+  }
+  return true;
+}
+
+file_load_status read_all(intptr_t handle, long long size_hint, std::vector<unsigned char> &bytes) {
+  // One byte more than the file system reports, so that a file that keeps
+  // its size is read, end included, into one allocation.
+  size_t block = LOAD_BLOCK_MIN;
+  if (size_hint >= 0 && static_cast<unsigned long long>(size_hint) < SIZE_MAX / 2) {
+    block = static_cast<size_t>(size_hint) + 1;
+  }
+  size_t have = 0;
+  for (;;) {
+    if (!grow(bytes, have + block)) {
+      errno = ENOMEM;
+      return FILE_NO_MEMORY;
+    }
+    // A read may return less than asked for before the end: fill the block.
+    size_t filled = 0;
+    while (filled < block) {
+      const long long got =
+          read_some(handle, bytes.data() + have + filled, block - filled, have + filled);
+      if (got < 0) return FILE_NOT_READ;
+      if (got == 0) {
+        bytes.resize(have + filled);
+        return FILE_LOADED;
+      }
+      filled += static_cast<size_t>(got);
+    }
+    have += filled;
+    // The file outgrew its hint: blocks grow with what came, up to
+    // LOAD_BLOCK_MAX, so that a large file takes few reads.
+    block = std::clamp(have, LOAD_BLOCK_MIN, LOAD_BLOCK_MAX);
+  }
+}
+
 }  // namespace
 
-file_load_status open_file_reader(const char *path, file_reader *reader) {
-  errno = 0;
-  reader->file = std::fopen(path, "rb");
-  reader->open_error = reader->file == nullptr ? errno : 0;
-  reader->at_end = false;
-  return reader->file == nullptr ? FILE_NOT_OPENED : FILE_LOADED;
+bool same_identity(const file_identity &a, const file_identity &b) {
+  if (a.exists != b.exists) return false;
+  return !a.exists || (a.device == b.device && a.object == b.object && a.size == b.size &&
+                       a.modified == b.modified);
 }
 
-file_load_status read_file_block(file_reader *reader, std::vector<unsigned char> &bytes,
-                                 size_t block) {
-  if (reader->at_end || block == 0) return FILE_LOADED;
-  const size_t have = bytes.size();
-  try {
-    bytes.resize(have + block);
-  } catch (const std::bad_alloc &) {
-    return FILE_NOT_READ;
-  } catch (const std::length_error &) {
-    return FILE_NOT_READ;
+file_load_status load_file_identified(const char *path, std::vector<unsigned char> &bytes,
+                                      file_identity *identity) {
+  bytes.clear();
+  intptr_t handle = 0;
+  file_load_status status = load_open(path, &handle, identity);
+  if (status != FILE_LOADED) return status;
+  status = read_all(handle, identity->size, bytes);
+  const int read_error = errno;
+  load_close(handle);
+  if (status != FILE_LOADED) {
+    bytes.clear();
+    errno = read_error;
   }
-  const size_t got = std::fread(bytes.data() + have, 1, block, reader->file);
-  bytes.resize(have + got);
-  if (got < block) {
-    // A short read is the end or an error; only ferror tells which (a
-    // directory opened as a file fails here, not at the open).
-    if (std::ferror(reader->file)) return FILE_NOT_READ;
-    reader->at_end = true;
-  }
-  return FILE_LOADED;
-}
-
-void close_file_reader(file_reader *reader) {
-  if (reader->file != nullptr) std::fclose(reader->file);
-  reader->file = nullptr;
+  return status;
 }
 
 file_load_status load_file(const char *path, std::vector<unsigned char> &bytes) {
-  bytes.clear();
-  file_reader reader;
-  if (open_file_reader(path, &reader) != FILE_LOADED) return FILE_NOT_OPENED;
-  // One byte more than the file system reports, so that a file that keeps
-  // its size is read, end included, by one fread into one allocation.
-  const long long hint = file_size_hint(reader.file);
-  size_t block = LOAD_BLOCK_MIN;
-  if (hint >= 0 && static_cast<unsigned long long>(hint) < SIZE_MAX / 2) {
-    block = static_cast<size_t>(hint) + 1;
-  }
-  file_load_status status = FILE_LOADED;
-  while (status == FILE_LOADED && !reader.at_end) {
-    status = read_file_block(&reader, bytes, block);
-    // The file outgrew its hint (or had none): blocks grow with what came,
-    // up to LOAD_BLOCK_MAX, so that a large file takes few reads.
-    block = std::clamp(bytes.size(), LOAD_BLOCK_MIN, LOAD_BLOCK_MAX);
-  }
-  close_file_reader(&reader);
-  if (status != FILE_LOADED) bytes.clear();
-  return status;
+  file_identity ignored;
+  return load_file_identified(path, bytes, &ignored);
+}
+
+void load_fail_reads_after(long long bytes) {
+  readable_bytes = bytes;
+}
+
+int identity_of_name(const char *path, file_identity *identity) {
+  return load_identity_of_name(path, identity);
 }

@@ -1,42 +1,49 @@
-// Reading database files into memory, so that stored lines are parsed from
-// one buffer instead of a byte at a time: the whole file, or block by block
-// from its start for callers that need only its first bytes.
+// Reading whole database files into memory, so that stored lines are parsed
+// from one buffer instead of a byte at a time.
+//
+// Only regular files are read. A FIFO, a device or a socket is refused
+// without reading from it: a FIFO with no writer would block the run, and a
+// device such as /dev/zero never ends. They are opened without blocking, so
+// that even the open cannot stall.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <vector>
 
 enum file_load_status : int {
   FILE_LOADED = 0,
-  FILE_NOT_OPENED = -1,  // missing, no permission
-  FILE_NOT_READ = -2,    // opened but not read to its end (a directory, an I/O error)
+  FILE_NOT_OPENED = -1,   // missing, no permission (errno tells which)
+  FILE_NOT_READ = -2,     // opened but not read to its end (a directory, an I/O error)
+  FILE_NOT_REGULAR = -3,  // a FIFO, device or socket: refused unread
+  FILE_NO_MEMORY = -4,    // no room for the content
 };
+
+// What a name stood for when it was looked at: the same file, unchanged,
+// gives the same identity; a replaced, rewritten or touched one does not.
+struct file_identity {
+  bool exists;
+  unsigned long long device;  // the file system (the volume in the Windows build)
+  unsigned long long object;  // the file in it (inode, or file index)
+  long long size;
+  long long modified;  // last modification, in the system's finest unit
+};
+
+bool same_identity(const file_identity &a, const file_identity &b);
 
 // Replaces bytes with the file's content, opened in binary mode. On failure
-// bytes is empty.
+// bytes is empty and errno tells why where the system said.
 file_load_status load_file(const char *path, std::vector<unsigned char> &bytes);
 
-// A file opened in binary mode and read from its start, block by block.
-struct file_reader {
-  FILE *file;
-  int open_error;  // errno of a failed open, else 0
-  bool at_end;     // the end of the file has been read
-};
+// load_file that also gives the identity of the file it read, taken from the
+// open file itself, so that it is the identity of exactly those bytes.
+file_load_status load_file_identified(const char *path, std::vector<unsigned char> &bytes,
+                                      file_identity *identity);
 
-// FILE_LOADED, or FILE_NOT_OPENED with reader->open_error telling why
-// (ENOENT: there is no such file). reader->file is null unless opened.
-file_load_status open_file_reader(const char *path, file_reader *reader);
+// The identity of what path names now, a symbolic link itself rather than
+// what it points at. 0 when known (exists false when nothing is there), -1
+// when the system cannot tell.
+int identity_of_name(const char *path, file_identity *identity);
 
-// Appends at most block bytes of the file to bytes; sets reader->at_end once
-// the end was met. FILE_NOT_READ on a read error or when memory runs out
-// (bytes then holds what came before).
-file_load_status read_file_block(file_reader *reader, std::vector<unsigned char> &bytes,
-                                 size_t block);
-
-// Closes the file, if open. Safe to call twice.
-void close_file_reader(file_reader *reader);
-
-// The size of the open file in bytes as the file system reports it, or -1
-// when it cannot tell. Only a hint: the file may change while it is read.
-long long file_size_hint(FILE *file);
+// Test seam: reads give the first `bytes` bytes of any file and then fail as
+// an I/O error would. A negative count turns it off (the default).
+void load_fail_reads_after(long long bytes);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "file_replace_platform.h"
+#include "interrupt_cleanup.h"
 
 namespace {
 
@@ -28,6 +29,22 @@ void clear(file_replacement *replacement) {
   replacement->handle = REPLACE_NO_HANDLE;
 }
 
+// The last look before the rename: a target that another program replaced,
+// rewrote or created since it was read must not be overwritten with a merge
+// of what it held before. (What happens between this look and the rename
+// itself is not guarded; the lock of the run keeps other runs out.)
+bool target_as_expected(file_replacement *replacement) {
+  if (!replacement->check_target) return true;
+  file_identity now;
+  if (identity_of_name(replacement->target, &now) == 0 &&
+      same_identity(now, replacement->expected)) {
+    return true;
+  }
+  std::snprintf(replacement->error, sizeof replacement->error,
+                "the file was changed by another program");
+  return false;
+}
+
 int fail(file_replacement *replacement) {
   file_replace_abandon(replacement);
   return -1;
@@ -47,9 +64,26 @@ bool file_replace_fault_fired() {
 
 int file_replace_begin(const char *path, file_replacement *replacement) {
   clear(replacement);
+  char target[REPLACE_PATH_SIZE];
   if (injected_fault("resolving the name", replacement) ||
-      platform_resolve_target(path, replacement->target, replacement->error) != 0) {
+      platform_resolve_target(path, target, replacement->error) != 0) {
     return -1;
+  }
+  return file_replace_begin_at(target, nullptr, replacement);
+}
+
+int file_replace_begin_at(const char *target, const file_identity *expected,
+                          file_replacement *replacement) {
+  clear(replacement);
+  if (std::snprintf(replacement->target, sizeof replacement->target, "%s", target) >=
+      static_cast<int>(sizeof replacement->target)) {
+    std::snprintf(replacement->error, sizeof replacement->error,
+                  "resolving the name: the name is too long");
+    return -1;
+  }
+  if (expected != nullptr) {
+    replacement->check_target = true;
+    replacement->expected = *expected;
   }
   if (injected_fault("creating the new file", replacement) ||
       platform_create_beside(replacement->target, replacement->temporary, &replacement->handle,
@@ -58,10 +92,7 @@ int file_replace_begin(const char *path, file_replacement *replacement) {
     replacement->handle = REPLACE_NO_HANDLE;
     return -1;
   }
-  if (injected_fault("setting the permissions", replacement) ||
-      platform_keep_mode(replacement->handle, replacement->target, replacement->error) != 0) {
-    return fail(replacement);
-  }
+  remove_on_interrupt(CLEANUP_NEW_FILE, replacement->temporary);
   return 0;
 }
 
@@ -82,6 +113,12 @@ int file_replace_commit(file_replacement *replacement) {
     std::snprintf(replacement->error, sizeof replacement->error, "saving: no file is open");
     return -1;
   }
+  // Only the owner could read the fresh file while it was written; the
+  // replaced file's permissions come now, with the content complete.
+  if (injected_fault("setting the permissions", replacement) ||
+      platform_keep_mode(replacement->handle, replacement->target, replacement->error) != 0) {
+    return fail(replacement);
+  }
   // The bytes must be on the disk before the rename makes them the file:
   // renaming first could leave an empty or partial file after a crash.
   if (injected_fault("syncing to disk", replacement) ||
@@ -96,11 +133,16 @@ int file_replace_commit(file_replacement *replacement) {
     return fail(replacement);
   }
   if (platform_close(handle, replacement->error) != 0) return fail(replacement);
+  if (!target_as_expected(replacement)) {
+    fail(replacement);
+    return REPLACE_TARGET_CHANGED;
+  }
   if (injected_fault("renaming over the old file", replacement) ||
       platform_rename_over(replacement->temporary, replacement->target, replacement->error) != 0) {
     return fail(replacement);
   }
   replacement->temporary[0] = '\0';
+  keep_on_interrupt(CLEANUP_NEW_FILE);
   return 0;
 }
 
@@ -113,5 +155,6 @@ void file_replace_abandon(file_replacement *replacement) {
   if (replacement->temporary[0] != '\0') {
     platform_remove(replacement->temporary);
     replacement->temporary[0] = '\0';
+    keep_on_interrupt(CLEANUP_NEW_FILE);
   }
 }

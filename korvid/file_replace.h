@@ -7,9 +7,14 @@
 //
 // A name that is a symbolic link (or a chain of them) is followed: the file
 // at the end of the chain is replaced and the links stay as they are. The
-// replaced file keeps its permission bits, and its owner where the process
-// may give it; a new file gets the usual bits (0666 less the umask). In the
-// Windows build names are taken as they stand and there are no such bits.
+// fresh file is readable and writable by its owner only until it is
+// complete; just before the rename it gets the replaced file's permission
+// bits, and its owner (or at least its group) where the process may give
+// it; a new file gets the usual bits (0666 less the umask). In the Windows
+// build names are taken as they stand and there are no such bits.
+//
+// While the fresh file exists, an interrupt of the process removes it (see
+// interrupt_cleanup.h).
 //
 // Results: 0 when done, -1 on failure with `error` saying why. Every failure
 // cleans up by itself: nothing is open and no fresh file is left behind.
@@ -18,25 +23,42 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "file_load.h"
+
 constexpr int REPLACE_PATH_SIZE = 4096;  // resolved and temporary names, terminator included
 constexpr int REPLACE_ERROR_SIZE = 512;  // the text of `error`
 constexpr intptr_t REPLACE_NO_HANDLE = -1;
+
+// file_replace_commit's result when the target is no longer the file it
+// was when the replacement began (see file_replace_begin_at).
+constexpr int REPLACE_TARGET_CHANGED = -2;
 
 struct file_replacement {
   char target[REPLACE_PATH_SIZE];     // the file being replaced, links followed
   char temporary[REPLACE_PATH_SIZE];  // the fresh file; empty when none exists
   intptr_t handle;                    // open handle of the fresh file, or REPLACE_NO_HANDLE
   char error[REPLACE_ERROR_SIZE];     // why the last step failed
+  bool check_target;                  // compare the target with `expected` before the rename
+  file_identity expected;
 };
 
 // Creates the fresh file for path. On failure nothing was created.
 int file_replace_begin(const char *path, file_replacement *replacement);
 
+// Creates the fresh file for target, taken as it stands (its links already
+// resolved by the caller, so that a link changed meanwhile is not followed).
+// When expected is not null, the commit renames only while target is still
+// that file, unchanged (or still absent when expected says it did not exist).
+int file_replace_begin_at(const char *target, const file_identity *expected,
+                          file_replacement *replacement);
+
 // Appends size bytes to the fresh file. On failure the replacement is abandoned.
 int file_replace_write(file_replacement *replacement, const void *data, size_t size);
 
-// Syncs and closes the fresh file and renames it over the target. On failure
-// the replacement is abandoned and the target is as it was.
+// Gives the fresh file its permissions, syncs and closes it and renames it
+// over the target. On failure the replacement is abandoned and the target is
+// as it was: -1, or REPLACE_TARGET_CHANGED when the target is no longer the
+// expected file.
 int file_replace_commit(file_replacement *replacement);
 
 // Closes and removes the fresh file, if any; the target stays as it was.
@@ -44,7 +66,7 @@ void file_replace_abandon(file_replacement *replacement);
 
 // Test seam: counting from this call, the operation number `which` (1 for
 // the first) of the steps above fails as if the system had refused it:
-// resolving the name, creating, setting the mode, each write, sync, close,
+// resolving the name, creating, each write, setting the mode, sync, close,
 // rename. 0 turns the fault off. Removing a fresh file is never failed.
 void file_replace_fail_operation(int which);
 // Whether the armed fault has fired since file_replace_fail_operation.

@@ -7,6 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// Length of the directory part of name, its last separator included; 0
+// when it has none.
+size_t platform_directory_length(const char *name);
+
+// The directory part of name, "." when it has none, into directory
+// (REPLACE_PATH_SIZE bytes). POSIX build only.
+void platform_directory_of(const char *name, char *directory);
+
 // The file that a write to path should replace: path itself, or the end of
 // its chain of symbolic links (which need not exist yet).
 int platform_resolve_target(const char *path, char *target, char *error);

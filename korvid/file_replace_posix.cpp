@@ -28,12 +28,6 @@ int fd_of(intptr_t handle) {
   return static_cast<int>(handle);
 }
 
-// Length of the directory part of name, its last '/' included; 0 for none.
-size_t directory_length(const char *name) {
-  const char *slash = std::strrchr(name, '/');
-  return slash == nullptr ? 0 : static_cast<size_t>(slash - name) + 1;
-}
-
 // SIGXFSZ would end the process when a write meets the file-size limit;
 // while it is ignored the write fails with EFBIG instead, which is reported.
 struct xfsz_ignored {
@@ -49,6 +43,20 @@ struct xfsz_ignored {
 };
 
 }  // namespace
+
+size_t platform_directory_length(const char *name) {
+  const char *slash = std::strrchr(name, '/');
+  return slash == nullptr ? 0 : static_cast<size_t>(slash - name) + 1;
+}
+
+void platform_directory_of(const char *name, char *directory) {
+  const int length = static_cast<int>(platform_directory_length(name));
+  if (length == 0) {
+    std::snprintf(directory, REPLACE_PATH_SIZE, ".");
+  } else {
+    std::snprintf(directory, REPLACE_PATH_SIZE, "%.*s", length, name);
+  }
+}
 
 int platform_resolve_target(const char *path, char *target, char *error) {
   if (std::snprintf(target, REPLACE_PATH_SIZE, "%s", path) >= REPLACE_PATH_SIZE) {
@@ -68,7 +76,7 @@ int platform_resolve_target(const char *path, char *target, char *error) {
     link[length] = '\0';
     char next[REPLACE_PATH_SIZE];
     // A relative link is relative to the directory that holds the link.
-    const int directory = link[0] == '/' ? 0 : static_cast<int>(directory_length(target));
+    const int directory = link[0] == '/' ? 0 : static_cast<int>(platform_directory_length(target));
     if (std::snprintf(next, sizeof next, "%.*s%s", directory, target, link) >=
         static_cast<int>(sizeof next)) {
       return report(error, "resolving the name", ENAMETOOLONG);
@@ -81,15 +89,16 @@ int platform_resolve_target(const char *path, char *target, char *error) {
 int platform_create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
   static unsigned attempt_counter = 0;
   for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
-    const int directory = static_cast<int>(directory_length(target));
+    const int directory = static_cast<int>(platform_directory_length(target));
     if (std::snprintf(temporary, REPLACE_PATH_SIZE, "%.*s.%.*s.kvnew-%ld-%u", directory, target,
                       TEMPORARY_BASE_MAX, target + directory, static_cast<long>(getpid()),
                       attempt_counter++) >= REPLACE_PATH_SIZE) {
       temporary[0] = '\0';
       return report(error, "creating the new file", ENAMETOOLONG);
     }
-    // 0666: the umask then gives a new file its usual permissions.
-    const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Owner only until it is complete: the content may be another user's
+    // private file. platform_keep_mode gives it its final bits.
+    const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       *handle = fd;
       return 0;
@@ -107,14 +116,24 @@ int platform_create_beside(const char *target, char *temporary, intptr_t *handle
 int platform_keep_mode(intptr_t handle, const char *target, char *error) {
   struct stat status;
   if (stat(target, &status) != 0) {
-    if (errno == ENOENT) return 0;
-    return report(error, "reading the old file's permissions", errno);
+    if (errno != ENOENT) return report(error, "reading the old file's permissions", errno);
+    // A new file: the usual bits, 0666 less the umask, which can only be
+    // read by setting it.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd_of(handle), 0666 & ~mask) != 0) {
+      return report(error, "setting the permissions", errno);
+    }
+    return 0;
   }
   // The owner too, where the process may give it (as root it always may);
-  // otherwise the file becomes the saver's, as a copy would. Before the mode,
-  // since a change of owner clears the set-id bits.
+  // otherwise the file becomes the saver's, as a copy would, but keeps its
+  // group where the saver belongs to it, so that the group's access stays.
+  // Before the mode, since a change of owner clears the set-id bits.
   if (status.st_uid != geteuid() || status.st_gid != getegid()) {
-    (void)!fchown(fd_of(handle), status.st_uid, status.st_gid);
+    if (fchown(fd_of(handle), status.st_uid, status.st_gid) != 0) {
+      (void)!fchown(fd_of(handle), static_cast<uid_t>(-1), status.st_gid);
+    }
   }
   if (fchmod(fd_of(handle), status.st_mode & 07777) != 0) {
     return report(error, "setting the permissions", errno);
@@ -155,12 +174,7 @@ int platform_rename_over(const char *temporary, const char *target, char *error)
   // Make the new directory entry durable too. The file is already in place,
   // so a failure here changes nothing that could still be undone.
   char directory[REPLACE_PATH_SIZE];
-  const int length = static_cast<int>(directory_length(target));
-  if (length == 0) {
-    std::snprintf(directory, sizeof directory, ".");
-  } else {
-    std::snprintf(directory, sizeof directory, "%.*s", length, target);
-  }
+  platform_directory_of(target, directory);
   const int fd = open(directory, O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     fsync(fd);

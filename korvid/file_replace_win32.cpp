@@ -61,20 +61,19 @@ int report(char *error, const char *step, DWORD code) {
   return -1;
 }
 
-// Length of the directory part of name, its last separator included.
-int directory_length(const char *name) {
-  int length = 0;
-  for (int i = 0; name[i] != '\0'; ++i) {
-    if (name[i] == '\\' || name[i] == '/' || name[i] == ':') length = i + 1;
-  }
-  return length;
-}
-
 HANDLE handle_of(intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
 }  // namespace
+
+size_t platform_directory_length(const char *name) {
+  size_t length = 0;
+  for (size_t i = 0; name[i] != '\0'; ++i) {
+    if (name[i] == '\\' || name[i] == '/' || name[i] == ':') length = i + 1;
+  }
+  return length;
+}
 
 int platform_resolve_target(const char *path, char *target, char *error) {
   if (std::snprintf(target, REPLACE_PATH_SIZE, "%s", path) >= REPLACE_PATH_SIZE) {
@@ -86,7 +85,7 @@ int platform_resolve_target(const char *path, char *target, char *error) {
 int platform_create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
   static unsigned attempt_counter = 0;
   for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
-    const int directory = directory_length(target);
+    const int directory = static_cast<int>(platform_directory_length(target));
     if (std::snprintf(temporary, REPLACE_PATH_SIZE, "%.*s.%.*s.kvnew-%lu-%u", directory, target,
                       TEMPORARY_BASE_MAX, target + directory,
                       static_cast<unsigned long>(GetCurrentProcessId()),
@@ -94,8 +93,9 @@ int platform_create_beside(const char *target, char *temporary, intptr_t *handle
       temporary[0] = '\0';
       return report(error, "creating the new file", ERROR_FILENAME_EXCED_RANGE);
     }
-    const HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Delete sharing lets an interrupt remove the file while it is open.
+    const HANDLE file = CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       *handle = reinterpret_cast<intptr_t>(file);
       return 0;

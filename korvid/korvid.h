@@ -2,6 +2,8 @@
 // driver calls. Database functions give 0 on success and -1 on failure.
 #pragma once
 
+#include <cstddef>
+
 #include "list.h"
 
 constexpr int CONST_LINE_SIZE = 256;  // haystack_const_line, terminator included
@@ -13,7 +15,8 @@ extern char haystack_const_line[CONST_LINE_SIZE];
 extern int dup_set;
 
 // Reads every entry of the database file at path into list, resolving
-// duplicates on the console. -1 when the file cannot be opened or read to its end.
+// duplicates on the console. -1 when the file cannot be opened or read to its
+// end; -2 when memory ran out (the list then holds only part of the file).
 int kv_crypt_binary_to_list(const char *path, list_header *list);
 
 // Replaces the file at path with haystack_const_line and the entries of list.
@@ -24,10 +27,16 @@ int kv_crypt_list_to_binary(const char *path, list_header *list);
 // constants (CONST_LINE_SIZE bytes) when that line is a constants line; else -1.
 int kv_crypt_binary_get_const(const char *path, char *constants);
 
-// Whether the file at path may be read and then replaced by a merge.
+// Whether the bytes of a database file may be merged and then replaced by
+// the merge without losing anything they hold.
 enum database_check : int {
-  DATABASE_SOUND = 0,        // missing, empty, or begins with a well-formed stored line
-  DATABASE_UNREADABLE = -1,  // exists but cannot be read
-  DATABASE_MALFORMED = -2,   // its bytes do not begin with a well-formed stored line
+  DATABASE_SOUND = 0,       // empty, or stored lines that are all constants or entries
+  DATABASE_MALFORMED = -2,  // the bytes do not begin with a well-formed stored line
+  DATABASE_DAMAGED = -3,    // a line that reads as no entry, one too long to keep, or
+                            // bytes after the last terminator
 };
-database_check kv_crypt_binary_check_start(const char *path);
+database_check check_database_bytes(const unsigned char *bytes, size_t size);
+
+// The constants text of the first stored line of bytes, as
+// kv_crypt_binary_get_const gives it from a file.
+int read_constants_bytes(const unsigned char *bytes, size_t size, char *constants);

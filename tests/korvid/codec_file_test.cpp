@@ -1,9 +1,10 @@
-// Loading database files, the header constants reader and the start check
-// of the output file, on real files in a scratch directory.
+// Loading database files, the header constants reader and the check of the
+// output file's bytes, on real files in a scratch directory.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -130,26 +131,35 @@ TEST_F(CodecFiles, LoadFileFailsOnFileWithoutReadPermission) {
   EXPECT_EQ(load_file(name.c_str(), bytes), FILE_NOT_OPENED);
 }
 
-TEST_F(CodecFiles, FileReaderReadsBlocksToTheEnd) {
-  const bytes_t content = random_bytes(10, 1);
-  const std::string name = write("blocks.bin", content);
-  file_reader reader;
-  ASSERT_EQ(open_file_reader(name.c_str(), &reader), FILE_LOADED);
+TEST_F(CodecFiles, LoadFileGivesTheIdentityOfWhatItRead) {
+  const std::string name = write("id.bin", {1, 2, 3});
   bytes_t bytes;
-  EXPECT_EQ(read_file_block(&reader, bytes, 4), FILE_LOADED);
-  EXPECT_EQ(bytes.size(), 4u);
-  EXPECT_FALSE(reader.at_end);
-  EXPECT_EQ(read_file_block(&reader, bytes, 6), FILE_LOADED);
-  EXPECT_FALSE(reader.at_end) << "the end shows only on a short read";
-  EXPECT_EQ(read_file_block(&reader, bytes, 6), FILE_LOADED);
-  EXPECT_TRUE(reader.at_end);
-  EXPECT_EQ(bytes, content);
-  close_file_reader(&reader);
-  close_file_reader(&reader);
+  file_identity read_identity;
+  ASSERT_EQ(load_file_identified(name.c_str(), bytes, &read_identity), FILE_LOADED);
+  EXPECT_TRUE(read_identity.exists);
+  EXPECT_EQ(read_identity.size, 3);
+  file_identity named;
+  ASSERT_EQ(identity_of_name(name.c_str(), &named), 0);
+  EXPECT_TRUE(same_identity(read_identity, named));
 
-  EXPECT_EQ(open_file_reader(path("missing.bin").c_str(), &reader), FILE_NOT_OPENED);
-  EXPECT_EQ(reader.open_error, ENOENT);
-  EXPECT_EQ(reader.file, nullptr);
+  // Rewritten in place with as many bytes, with a later modification time.
+  fs::last_write_time(name, fs::last_write_time(name) + std::chrono::seconds(5));
+  ASSERT_EQ(identity_of_name(name.c_str(), &named), 0);
+  EXPECT_FALSE(same_identity(read_identity, named)) << "a touched file";
+
+  // Replaced by another file of the same size and time.
+  const std::string other = write("other.bin", {1, 2, 3});
+  fs::last_write_time(other, fs::last_write_time(name));
+  ASSERT_EQ(load_file_identified(name.c_str(), bytes, &read_identity), FILE_LOADED);
+  fs::rename(other, name);
+  ASSERT_EQ(identity_of_name(name.c_str(), &named), 0);
+  EXPECT_FALSE(same_identity(read_identity, named)) << "a replaced file";
+
+  fs::remove(name);
+  ASSERT_EQ(identity_of_name(name.c_str(), &named), 0);
+  EXPECT_FALSE(named.exists);
+  EXPECT_FALSE(same_identity(read_identity, named)) << "a removed file";
+  EXPECT_TRUE(same_identity(named, file_identity{})) << "two absences are the same";
 }
 
 // ---------------------------------------------------------------- constants
@@ -225,23 +235,71 @@ TEST_F(CodecFiles, GetConstRefusesAConstantsTextLongerThan255Characters) {
   EXPECT_EQ(std::string(constants), "1,2  ");
 }
 
-// ---------------------------------------------------------------- start check
+// ---------------------------------------------------------------- output check
 
-TEST_F(CodecFiles, CheckStartAcceptsMissingEmptyAndDatabaseFiles) {
-  EXPECT_EQ(kv_crypt_binary_check_start(path("missing.bin").c_str()), DATABASE_SOUND);
-  EXPECT_EQ(kv_crypt_binary_check_start(write("empty.bin", {}).c_str()), DATABASE_SOUND);
-  const std::string database =
-      write_lines("db.bin", {"HAYSTACK_DEF_CONST," + CONSTANTS, "k1,x,2000-01-02,10:20"});
-  EXPECT_EQ(kv_crypt_binary_check_start(database.c_str()), DATABASE_SOUND);
-  // A first line longer than the first block read.
-  const std::string long_line = write_lines("long.bin", {std::string(20000, 'a')});
-  EXPECT_EQ(kv_crypt_binary_check_start(long_line.c_str()), DATABASE_SOUND);
-  // Only the first line is judged: a torn tail after it is the reader's end.
-  bytes_t tail = {0x02, 0xF3, 0xD7, 0x26, 0x0A, 0x7D, 0x0A, 0xFF, 0xFF};
-  EXPECT_EQ(kv_crypt_binary_check_start(write("tail.bin", tail).c_str()), DATABASE_SOUND);
+// The bytes of the given plain lines (each without its line feed) as the
+// writer stores them.
+bytes_t pack(const std::vector<std::string> &lines) {
+  bytes_t bytes;
+  for (const std::string &line : lines) {
+    std::vector<unsigned char> encoded(line.size() + 2 * GROUP_SIZE);
+    int length = 0;
+    EXPECT_EQ(line_to_binary((line + "\n").c_str(), encoded.data(), encoded.size(), &length), 0);
+    bytes.insert(bytes.end(), encoded.begin(), encoded.begin() + length);
+    bytes.insert(bytes.end(), TERMINATOR, TERMINATOR + TERMINATOR_SIZE);
+  }
+  return bytes;
 }
 
-TEST_F(CodecFiles, CheckStartRefusesFilesThatAreNotDatabases) {
+bytes_t operator+(bytes_t a, const bytes_t &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+database_check check(const bytes_t &bytes) {
+  return check_database_bytes(bytes.data(), bytes.size());
+}
+
+TEST_F(CodecFiles, OutputCheckAcceptsWhatAMergeKeepsWhole) {
+  const std::string constants = "HAYSTACK_DEF_CONST," + CONSTANTS;
+  struct sound_case {
+    const char *what;
+    bytes_t bytes;
+  };
+  const sound_case cases[] = {
+      {"empty", {}},
+      {"constants alone", pack({constants})},
+      {"constants and entries", pack({constants, "k1,x,2000-01-02,10:20", "k2,y,,"})},
+      {"no constants line", pack({"k1,x,2000-01-02,10:20"})},
+      // Files joined end to end: a constants line in the middle is passed over.
+      {"joined files", pack({constants, "k1,x", constants, "k2,y"})},
+      {"key and value of 255", pack({std::string(255, 'k') + "," + std::string(255, 'v')})},
+      {"a leading comma", pack({",k,v"})},
+      {"the pair 0A 7D in a group", pack({"k, s E"})},
+  };
+  for (const sound_case &c : cases) EXPECT_EQ(check(c.bytes), DATABASE_SOUND) << c.what;
+}
+
+TEST_F(CodecFiles, OutputCheckFindsLinesAMergeWouldDrop) {
+  const bytes_t good = pack({"HAYSTACK_DEF_CONST," + CONSTANTS, "k1,x,2000-01-02,10:20"});
+  struct damaged_case {
+    const char *what;
+    bytes_t bytes;
+  };
+  const damaged_case cases[] = {
+      {"torn last line", good + bytes_t{0x03, 0x60, 0x8F, 0x46, 0x0A, 0x7D}},
+      {"one stray byte", good + bytes_t{0x00}},
+      {"a line without a comma", good + pack({"lonely"})},
+      {"a line of commas", good + pack({",,,,"})},
+      {"the keyword without a comma", good + pack({"HAYSTACK_DEF_CONST"})},
+      {"a key too long", good + pack({std::string(256, 'k') + ",v"})},
+      {"a value too long", good + pack({"k," + std::string(256, 'v')})},
+      {"damage before good lines", pack({"k1,x", "nocomma", "k2,y"})},
+  };
+  for (const damaged_case &c : cases) EXPECT_EQ(check(c.bytes), DATABASE_DAMAGED) << c.what;
+}
+
+TEST_F(CodecFiles, OutputCheckRefusesBytesThatAreNoDatabase) {
   struct malformed_case {
     const char *what;
     bytes_t bytes;
@@ -254,20 +312,16 @@ TEST_F(CodecFiles, CheckStartRefusesFilesThatAreNotDatabases) {
       {"terminator off the boundary", {0x00, 0x00, 0x0A, 0x7D, 0x0A}},
       {"zeros without terminator", bytes_t(20000, 0x00)},
   };
-  for (const malformed_case &c : cases) {
-    EXPECT_EQ(kv_crypt_binary_check_start(write("bad.bin", c.bytes).c_str()), DATABASE_MALFORMED)
-        << c.what;
-  }
+  for (const malformed_case &c : cases) EXPECT_EQ(check(c.bytes), DATABASE_MALFORMED) << c.what;
 }
 
-TEST_F(CodecFiles, CheckStartReportsFilesThatCannotBeRead) {
-  fs::create_directory(dir_ / "dir.bin");
-  EXPECT_EQ(kv_crypt_binary_check_start(path("dir.bin").c_str()), DATABASE_UNREADABLE);
-
-  const std::string name = write_lines("locked.bin", {"HAYSTACK_DEF_CONST," + CONSTANTS});
-  fs::permissions(name, fs::perms::none);
-  if (permissions_ignored(name)) GTEST_SKIP() << "permissions do not stop this user";
-  EXPECT_EQ(kv_crypt_binary_check_start(name.c_str()), DATABASE_UNREADABLE);
+TEST_F(CodecFiles, ConstantsAreReadFromTheBytesGiven) {
+  const bytes_t bytes = pack({"HAYSTACK_DEF_CONST,0.02,0.02,0.02,0.02,0.02", "k,v"});
+  char constants[CONST_LINE_SIZE] = {};
+  ASSERT_EQ(read_constants_bytes(bytes.data(), bytes.size(), constants), 0);
+  EXPECT_EQ(std::string(constants), "0.02,0.02,0.02,0.02,0.02 ");
+  EXPECT_EQ(read_constants_bytes(bytes.data(), 0, constants), -1);
+  EXPECT_EQ(constants[0], '\0');
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "db_io.h"
 #include "db_test_support.h"
+#include "file_replace.h"
 
 namespace {
 
@@ -52,6 +53,49 @@ TEST_F(WriterPosixTest, KeepsThePermissionBitsOfTheOldFile) {
     ASSERT_EQ(write("out.bin", list.get()), 0);
     EXPECT_EQ(read_bytes(path("out.bin")), NEW_CONTENT);
     EXPECT_EQ(mode_of("out.bin"), mode);
+  }
+}
+
+TEST_F(WriterPosixTest, FreshFileIsTheOwnersAloneUntilItIsComplete) {
+  const mode_t old_mask = umask(022);
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "replacing a 0644 file" : "a new file");
+    if (exists) {
+      write_bytes(path("out.bin"), "old");
+      ASSERT_EQ(chmod(path("out.bin").c_str(), 0644), 0);
+    }
+    file_replacement replacement;
+    ASSERT_EQ(file_replace_begin(path("out.bin").c_str(), &replacement), 0);
+    ASSERT_EQ(file_replace_write(&replacement, "new", 3), 0);
+    struct stat fresh;
+    ASSERT_EQ(stat(replacement.temporary, &fresh), 0);
+    EXPECT_EQ(fresh.st_mode & 07777, 0600u) << "readable by others while written";
+    ASSERT_EQ(file_replace_commit(&replacement), 0);
+    EXPECT_EQ(mode_of("out.bin"), 0644u);
+    std::remove(path("out.bin").c_str());
+  }
+  umask(old_mask);
+}
+
+TEST_F(WriterPosixTest, AnInterruptedSaveRemovesItsNewFileAndEndsByTheSignal) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    write_bytes(path("out.bin"), "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      file_replacement replacement;
+      if (file_replace_begin(path("out.bin").c_str(), &replacement) != 0) _exit(10);
+      if (file_replace_write(&replacement, "half", 4) != 0) _exit(11);
+      raise(signal_number);
+      _exit(12);  // not reached: the signal ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.bin"});
+    EXPECT_EQ(read_bytes(path("out.bin")), "old");
   }
 }
 

@@ -19,7 +19,7 @@ const char FIVE_CONSTANTS[] = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.0
 // The steps of a save, in their order: the data reach the disk before the
 // rename makes them the file.
 const std::vector<std::string> ALL_STEPS = {"resolving the name",        "creating the new file",
-                                            "setting the permissions",   "writing",
+                                            "writing",                   "setting the permissions",
                                             "syncing to disk",           "closing",
                                             "renaming over the old file"};
 

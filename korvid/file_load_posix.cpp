@@ -1,0 +1,67 @@
+// The file_load steps on POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "file_load_platform.h"
+
+namespace {
+
+void describe(const struct stat &status, file_identity *identity) {
+  identity->exists = true;
+  identity->device = static_cast<unsigned long long>(status.st_dev);
+  identity->object = static_cast<unsigned long long>(status.st_ino);
+  identity->size = static_cast<long long>(status.st_size);
+  identity->modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL +
+                       status.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+file_load_status load_open(const char *path, intptr_t *handle, file_identity *identity) {
+  *identity = file_identity{};
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FILE_NOT_OPENED;
+  struct stat status;
+  if (fstat(fd, &status) != 0) {
+    const int code = errno;
+    close(fd);
+    errno = code;
+    return FILE_NOT_READ;
+  }
+  describe(status, identity);
+  if (S_ISDIR(status.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return FILE_NOT_READ;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    errno = ENODEV;
+    return FILE_NOT_REGULAR;
+  }
+  *handle = fd;
+  return FILE_LOADED;
+}
+
+long long load_read(intptr_t handle, void *data, size_t size) {
+  for (;;) {
+    const ssize_t got = read(static_cast<int>(handle), data, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+void load_close(intptr_t handle) {
+  close(static_cast<int>(handle));
+}
+
+int load_identity_of_name(const char *path, file_identity *identity) {
+  *identity = file_identity{};
+  struct stat status;
+  if (lstat(path, &status) != 0) return errno == ENOENT ? 0 : -1;
+  describe(status, identity);
+  return 0;
+}

@@ -1,0 +1,80 @@
+// The file_load steps in the Windows build: the C runtime's descriptors, so
+// that errno tells why an open failed, as in the POSIX build.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "file_load_platform.h"
+
+namespace {
+
+long long ticks_of(const FILETIME &time) {
+  return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                time.dwLowDateTime);
+}
+
+bool describe(HANDLE file, file_identity *identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  identity->exists = true;
+  identity->device = info.dwVolumeSerialNumber;
+  identity->object =
+      (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity->size = static_cast<long long>(
+      (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  identity->modified = ticks_of(info.ftLastWriteTime);
+  return true;
+}
+
+}  // namespace
+
+file_load_status load_open(const char *path, intptr_t *handle, file_identity *identity) {
+  *identity = file_identity{};
+  const int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return FILE_NOT_OPENED;
+  struct _stat64 status;
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG ||
+      GetFileType(file) != FILE_TYPE_DISK) {
+    _close(fd);
+    errno = ENODEV;
+    return FILE_NOT_REGULAR;
+  }
+  if (!describe(file, identity)) {
+    _close(fd);
+    errno = EIO;
+    return FILE_NOT_READ;
+  }
+  *handle = fd;
+  return FILE_LOADED;
+}
+
+long long load_read(intptr_t handle, void *data, size_t size) {
+  const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+  return _read(static_cast<int>(handle), data, chunk);
+}
+
+void load_close(intptr_t handle) {
+  _close(static_cast<int>(handle));
+}
+
+int load_identity_of_name(const char *path, file_identity *identity) {
+  *identity = file_identity{};
+  // Attributes only, and every sharing mode, so that looking disturbs no one;
+  // a link is looked at itself, not followed.
+  const HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : -1;
+  }
+  const bool known = describe(file, identity);
+  CloseHandle(file);
+  return known ? 0 : -1;
+}

@@ -1,0 +1,112 @@
+// Taking the output file of a run: resolve, lock, tidy, read, judge.
+#include "output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "file_replace_platform.h"
+#include "interrupt_cleanup.h"
+#include "korvid.h"
+#include "output_lock_platform.h"
+
+namespace {
+
+// Characters of the output's name kept in the names of the files beside it,
+// as the new files of a save keep them (file_replace_*.cpp).
+constexpr int BESIDE_BASE_MAX = 100;
+constexpr char LOCK_SUFFIX[] = ".kvlock";
+constexpr char NEW_FILE_INFIX[] = ".kvnew-";
+
+// DIRECTORY/.BASE followed by suffix, BASE cut to BESIDE_BASE_MAX characters.
+// false when it does not fit.
+bool name_beside(const char *target, const char *suffix, char *name) {
+  const int directory = static_cast<int>(platform_directory_length(target));
+  const int written = std::snprintf(name, REPLACE_PATH_SIZE, "%.*s.%.*s%s", directory, target,
+                                    BESIDE_BASE_MAX, target + directory, suffix);
+  return written >= 0 && written < REPLACE_PATH_SIZE;
+}
+
+// New files of earlier saves of this output that never finished, left by a
+// run that was killed outright. The lock is held, so none of them can belong
+// to a run still going. A name cut to BESIDE_BASE_MAX characters could be
+// another output's: those are left alone.
+void remove_leftover_new_files(const char *target) {
+  const char *base = target + platform_directory_length(target);
+  if (std::strlen(base) > static_cast<size_t>(BESIDE_BASE_MAX)) return;
+  char prefix[REPLACE_PATH_SIZE];
+  std::snprintf(prefix, sizeof prefix, ".%s%s", base, NEW_FILE_INFIX);
+  remove_files_named(target, prefix);
+}
+
+output_status take_lock(output_file *output) {
+  if (!name_beside(output->target, LOCK_SUFFIX, output->lock_name)) return OUTPUT_NOT_WRITABLE;
+  switch (lock_take(output->lock_name, &output->lock)) {
+    case LOCK_TAKEN:
+      remove_on_interrupt(CLEANUP_LOCK_FILE, output->lock_name);
+      return OUTPUT_TAKEN;
+    case LOCK_BUSY:
+      return OUTPUT_BUSY;
+    case LOCK_FAILED:
+      break;
+  }
+  // No file can be made beside the output, so no merged file could be
+  // saved there either.
+  return OUTPUT_NOT_WRITABLE;
+}
+
+output_status read_whole(output_file *output) {
+  switch (load_file_identified(output->target, output->bytes, &output->identity)) {
+    case FILE_LOADED:
+      return OUTPUT_TAKEN;
+    case FILE_NOT_OPENED:
+      if (errno != ENOENT) return OUTPUT_UNREADABLE;
+      output->identity = file_identity{};  // a new output: the merge creates it
+      return OUTPUT_TAKEN;
+    case FILE_NOT_REGULAR:
+      return OUTPUT_NOT_REGULAR;
+    case FILE_NOT_READ:
+    case FILE_NO_MEMORY:
+      break;
+  }
+  return OUTPUT_UNREADABLE;
+}
+
+output_status judge_content(const output_file *output) {
+  switch (check_database_bytes(output->bytes.data(), output->bytes.size())) {
+    case DATABASE_SOUND:
+      return OUTPUT_TAKEN;
+    case DATABASE_MALFORMED:
+      return OUTPUT_NOT_DATABASE;
+    case DATABASE_DAMAGED:
+      break;
+  }
+  return OUTPUT_DAMAGED;
+}
+
+}  // namespace
+
+output_status take_output(const char *name, output_file *output) {
+  output->target[0] = '\0';
+  output->identity = file_identity{};
+  output->bytes.clear();
+  output->lock = OUTPUT_NO_LOCK;
+  output->lock_name[0] = '\0';
+
+  char error[REPLACE_ERROR_SIZE];
+  if (platform_resolve_target(name, output->target, error) != 0) return OUTPUT_UNREADABLE;
+  output_status status = take_lock(output);
+  if (status != OUTPUT_TAKEN) return status;
+  remove_leftover_new_files(output->target);
+  status = read_whole(output);
+  if (status != OUTPUT_TAKEN) return status;
+  if (output->identity.exists && !may_write(output->target)) return OUTPUT_NOT_WRITABLE;
+  return judge_content(output);
+}
+
+void release_output(output_file *output) {
+  if (output->lock == OUTPUT_NO_LOCK) return;
+  keep_on_interrupt(CLEANUP_LOCK_FILE);
+  lock_release(output->lock_name, output->lock);
+  output->lock = OUTPUT_NO_LOCK;
+}

@@ -1,0 +1,39 @@
+// The output file of a run. It is taken before anything else happens: its
+// name's links are resolved once, a lock beside it keeps every other run out
+// until the merge has replaced it, and it is read whole, once. Every later
+// step (constants, merge, the check before the rename, the save) works on
+// that one file and those bytes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "file_load.h"
+#include "file_replace.h"
+
+enum output_status : int {
+  OUTPUT_TAKEN = 0,         // locked, read, and sound to replace
+  OUTPUT_BUSY = 1,          // another run holds its lock
+  OUTPUT_NOT_REGULAR = 2,   // a FIFO, device or socket
+  OUTPUT_UNREADABLE = 3,    // cannot be read whole (a directory, no permission, an I/O error)
+  OUTPUT_NOT_WRITABLE = 4,  // the file, or its directory, may not be written
+  OUTPUT_NOT_DATABASE = 5,  // does not begin with a stored line
+  OUTPUT_DAMAGED = 6,       // holds lines a merge would drop
+};
+
+struct output_file {
+  char target[REPLACE_PATH_SIZE];    // the file itself, links resolved
+  file_identity identity;            // what was read; exists is false for a new file
+  std::vector<unsigned char> bytes;  // its whole content
+  intptr_t lock;                     // OUTPUT_NO_LOCK when not held
+  char lock_name[REPLACE_PATH_SIZE];
+};
+
+constexpr intptr_t OUTPUT_NO_LOCK = -1;
+
+// Takes the output file named name. Only on OUTPUT_TAKEN is the lock held;
+// release_output must follow in every case (it is safe when nothing is held).
+output_status take_output(const char *name, output_file *output);
+
+// Releases the lock and removes its file.
+void release_output(output_file *output);

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Runs of korvid that meet other processes while they wait at the duplicate
+menu: a second run on the same output, a program that changes the output or
+re-points its link, a run killed outright or asked to end.
+
+Each scenario starts run A on an output holding one duplicate, reads its
+standard output up to the menu's prompt (korvid flushes it before every
+read), does what the scenario does, then answers A and checks A's exit
+status, its last words and the files."""
+import argparse
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from run_e2e import pack_line
+
+CONST = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"
+OLD = b"".join(pack_line(line) for line in [CONST, "k1,Oslo,2001-01-01,10:00"])
+NEWER = b"".join(pack_line(line) for line in [CONST, "k1,Oslo,2009-09-09,10:00", "k2,Rome,2002-01-01,11:00"])
+OTHER = b"".join(pack_line(line) for line in [CONST, "k9,written by another program"])
+PROMPT = b"Select: "
+WAIT_SECONDS = 60
+
+
+class Run:
+    def __init__(self, command, workdir):
+        self.process = subprocess.Popen(command, cwd=workdir, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.output = b""
+
+    def wait_for(self, text):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while text not in self.output:
+            left = deadline - time.monotonic()
+            ready, _, _ = select.select([self.process.stdout], [], [], max(left, 0))
+            if not ready:
+                raise AssertionError(f"no {text!r} within {WAIT_SECONDS} s: {self.output!r}")
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                raise AssertionError(f"ended before {text!r}: {self.output!r}")
+            self.output += chunk
+
+    def answer(self, text):
+        out, _ = self.process.communicate(text.encode(), timeout=WAIT_SECONDS)
+        self.output += out
+        return self.process.returncode, self.output.decode("latin-1").replace("\r\n", "\n")
+
+
+def read(workdir, name):
+    with open(os.path.join(workdir, name), "rb") as f:
+        return f.read()
+
+
+def write(workdir, name, data):
+    with open(os.path.join(workdir, name), "wb") as f:
+        f.write(data)
+
+
+class Scenarios:
+    def __init__(self, program, emulator, build):
+        self.command = emulator + [program]
+        self.build = build
+
+    def start_waiting(self, workdir, output="out.bin"):
+        """Run A on output (OLD unless it exists) and newer.bin, waiting at the menu."""
+        if not os.path.lexists(os.path.join(workdir, output)):
+            write(workdir, output, OLD)
+        write(workdir, "newer.bin", NEWER)
+        run = Run(self.command + [output, "newer.bin"], workdir)
+        run.wait_for(PROMPT)
+        return run
+
+    def run_once(self, workdir, args, stdin=""):
+        result = subprocess.run(self.command + args, cwd=workdir, input=stdin.encode(),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=WAIT_SECONDS)
+        return result.returncode, result.stdout.decode("latin-1").replace("\r\n", "\n")
+
+    def second_run_is_refused_while_the_first_waits(self, workdir):
+        write(workdir, "b.bin", b"".join(pack_line(l) for l in [CONST, "kb,from run Bxyz"]))
+        first = self.start_waiting(workdir)
+        status, text = self.run_once(workdir, ["out.bin", "b.bin"])
+        assert status == 1, (status, text)
+        assert text == ("\n\nERROR: output file out.bin is being merged by another run; "
+                        "nothing was merged.\n"), repr(text)
+        assert read(workdir, "out.bin") == OLD
+        status, text = first.answer("1\n")
+        assert status == 0, (status, text)
+        assert read(workdir, "out.bin") == b"".join(
+            pack_line(l) for l in [CONST + " ", "k1,Oslo,2009-09-09,10:00", "k2,Rome,2002-01-01,11:00"])
+        # And once the first is done, the second may run.
+        status, text = self.run_once(workdir, ["out.bin", "b.bin"])
+        assert status == 0, (status, text)
+        assert pack_line("kb,from run Bxyz") in read(workdir, "out.bin")
+
+    def a_killed_run_leaves_no_lock_behind(self, workdir):
+        first = self.start_waiting(workdir)
+        first.process.kill()
+        first.process.wait(timeout=WAIT_SECONDS)
+        status, text = self.run_once(workdir, ["out.bin", "newer.bin"], "1\n")
+        assert status == 0, (status, text)
+        assert pack_line("k2,Rome,2002-01-01,11:00") in read(workdir, "out.bin")
+
+    def an_output_changed_meanwhile_is_not_replaced(self, workdir):
+        first = self.start_waiting(workdir)
+        write(workdir, "out.bin", OTHER)
+        status, text = first.answer("1\n")
+        assert status == 1, (status, text)
+        assert text.endswith("\n WRITE the MERGED BINARY file out.bin\n\n\nERROR: output file "
+                             "out.bin was changed by another program during the merge; it was "
+                             "not replaced.\n"), repr(text)
+        assert read(workdir, "out.bin") == OTHER
+        assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
+
+    def a_link_repointed_meanwhile_leads_nowhere_new(self, workdir):
+        write(workdir, "legit.bin", OLD)
+        write(workdir, "important.txt", b"not a database")
+        os.symlink("legit.bin", os.path.join(workdir, "x.bin"))
+        first = self.start_waiting(workdir, "x.bin")
+        os.remove(os.path.join(workdir, "x.bin"))
+        os.symlink("important.txt", os.path.join(workdir, "x.bin"))
+        status, text = first.answer("1\n")
+        assert read(workdir, "important.txt") == b"not a database"
+        assert os.readlink(os.path.join(workdir, "x.bin")) == "important.txt"
+        if self.build == "posix":
+            # The link was resolved once: the merge goes where it pointed then.
+            assert status == 0, (status, text)
+            assert pack_line("k2,Rome,2002-01-01,11:00") in read(workdir, "legit.bin")
+        else:
+            # The Windows build takes the name as it stands: it now names
+            # another file, which it does not replace.
+            assert status == 1, (status, text)
+            assert "was changed by another program" in text, text
+            assert read(workdir, "legit.bin") == OLD
+
+    def a_run_asked_to_end_removes_its_lock_and_ends_so(self, workdir):
+        first = self.start_waiting(workdir)
+        assert ".out.bin.kvlock" in os.listdir(workdir)
+        first.process.send_signal(signal.SIGTERM)
+        first.process.communicate(timeout=WAIT_SECONDS)
+        assert first.process.returncode == -signal.SIGTERM, first.process.returncode
+        assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
+        assert read(workdir, "out.bin") == OLD
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--emulator", default="")
+    parser.add_argument("--build", choices=["posix", "windows"], required=True)
+    args = parser.parse_args()
+    scenarios = Scenarios(os.path.abspath(args.program), [args.emulator] if args.emulator else [],
+                          args.build)
+    names = [name for name in dir(Scenarios) if not name.startswith("_") and
+             name not in ("start_waiting", "run_once")]
+    if args.build == "windows":
+        # Signals reach the wine loader, not the program's console handler.
+        names.remove("a_run_asked_to_end_removes_its_lock_and_ends_so")
+    passed = failed = 0
+    for name in names:
+        workdir = tempfile.mkdtemp(prefix="korvid-concurrent-")
+        try:
+            getattr(scenarios, name)(workdir)
+            passed += 1
+        except Exception as error:  # report every scenario, then fail
+            failed += 1
+            print(f"FAIL {name}: {error!r}")
+        finally:
+            shutil.rmtree(workdir, ignore_errors=True)
+    print(f"concurrent ({args.build}): {passed} passed, {failed} failed")
+    return 1 if failed or passed == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,112 @@
+// Whole runs of korvid_main in this process, over a scripted console, where
+// a fault must be injected that the real program cannot be made to meet:
+// a read of the output that fails part way, memory that runs out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db_test_support.h"
+#include "driver.h"
+#include "dup_dialogue.h"
+#include "file_load.h"
+#include "list.h"
+
+namespace {
+
+const char CONSTANTS[] = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000";
+
+std::string entry_line(int i, const std::string &value = "Oslo,2001-01-01,10:00") {
+  char key[16];
+  std::snprintf(key, sizeof key, "k%07d", i);
+  return std::string(key) + "," + value;
+}
+
+// Output files of `count` entries; the first key repeats at the end with a
+// longer value, so that settling it (answer 2) needs room for that value.
+std::string output_of(int count) {
+  std::vector<std::string> lines{CONSTANTS};
+  for (int i = 0; i < count; ++i) lines.push_back(entry_line(i));
+  lines.push_back(entry_line(0, "a much longer location than Oslo," + std::string(100, 'x')));
+  return stored_lines(lines);
+}
+
+class RunTest : public ScratchTest {
+ protected:
+  void TearDown() override {
+    load_fail_reads_after(-1);
+    list_fail_allocations_after(-1);
+    ScratchTest::TearDown();
+  }
+
+  // Runs korvid with args after the program name; answers on standard input.
+  int run(std::vector<std::string> args, const std::string &answers) {
+    dup_dialogue_restart();
+    ScriptedConsole console(dir_, answers);
+    EXPECT_TRUE(console.ready());
+    std::vector<char *> argv{program_};
+    for (std::string &arg : args) argv.push_back(arg.data());
+    const int status = korvid_main(static_cast<int>(argv.size()), argv.data(), console.io());
+    output_ = console.output();
+    return status;
+  }
+
+  char program_[8] = "korvid";
+  std::string output_;
+};
+
+TEST_F(RunTest, AnOutputThatCannotBeReadWholeIsLeftAlone) {
+  // The first block reads; the rest fails. Merging only what came would
+  // replace the output with a fraction of it.
+  const std::string old = output_of(3000);
+  write_bytes(path("out.bin"), old);
+  write_bytes(path("in.bin"), stored_lines({CONSTANTS, entry_line(5000)}));
+  load_fail_reads_after(4096);
+  EXPECT_EQ(run({path("out.bin"), "-z", path("in.bin")}, "2\n1\n"), EXIT_NOT_SAVED);
+  EXPECT_EQ(output_, "\n\nERROR: output file " + path("out.bin") +
+                         " cannot be read; nothing was merged.\n");
+  EXPECT_EQ(read_bytes(path("out.bin")), old);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"in.bin", "out.bin"}));
+}
+
+TEST_F(RunTest, MemoryRunningOutAnywhereInTheMergeKeepsTheOldOutput) {
+  const std::string old = output_of(300);
+  const std::string refusal =
+      "\n\nERROR: out of memory while merging; " + path("out.bin") + " was not replaced.\n";
+  bool refused = false;
+  bool merged = false;
+  // Every allocation in turn fails, until the run needs no more than allowed.
+  for (int allowed = 0; allowed < 2000 && !merged; ++allowed) {
+    SCOPED_TRACE(allowed);
+    write_bytes(path("out.bin"), old);
+    list_fail_allocations_after(allowed);
+    const int status = run({path("out.bin"), path("missing.bin")}, "3\n2\n");
+    list_fail_allocations_after(-1);
+    const std::string after = read_bytes(path("out.bin"));
+    if (status == EXIT_DONE && output_.empty()) {
+      // The command line itself could not be gathered: nothing ran.
+      EXPECT_TRUE(after == old);
+      continue;
+    }
+    if (status == EXIT_DONE) {
+      // Whole: every entry, the repeated key settled with the second value.
+      merged = true;
+      EXPECT_NE(output_.find("Database updated with second entry."), std::string::npos);
+      EXPECT_NE(after.find(stored(entry_line(299) + "  ")), std::string::npos);
+      EXPECT_EQ(after.find(stored(entry_line(0) + "  ")), std::string::npos);
+      continue;
+    }
+    // Else the run stops before the save, says why, and changes nothing.
+    EXPECT_EQ(status, EXIT_NOT_SAVED) << output_;
+    ASSERT_GE(output_.size(), refusal.size());
+    EXPECT_EQ(output_.substr(output_.size() - refusal.size()), refusal);
+    EXPECT_EQ(output_.find("WRITE the MERGED"), std::string::npos);
+    EXPECT_TRUE(after == old);
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.bin"});
+    refused = true;
+  }
+  EXPECT_TRUE(refused) << "no allocation failed the merge";
+  EXPECT_TRUE(merged) << "the run never had memory enough";
+}
+
+}  // namespace
