@@ -98,10 +98,8 @@ bool hash_keyed = false;
 void key_from_the_run() {
   int on_the_stack = 0;
   const highwayhash::HH_U64 material[] = {
-      static_cast<highwayhash::HH_U64>(
-          std::chrono::steady_clock::now().time_since_epoch().count()),
-      static_cast<highwayhash::HH_U64>(
-          std::chrono::system_clock::now().time_since_epoch().count()),
+      static_cast<highwayhash::HH_U64>(std::chrono::steady_clock::now().time_since_epoch().count()),
+      static_cast<highwayhash::HH_U64>(std::chrono::system_clock::now().time_since_epoch().count()),
       reinterpret_cast<std::uintptr_t>(&on_the_stack),
       reinterpret_cast<std::uintptr_t>(&key_from_the_run),
   };
@@ -290,6 +288,17 @@ unsigned hash_text(const char *text) {
 
 // ---- nodes --------------------------------------------------------------
 
+// The hash of a new node's stored name. A merge appends the very name that
+// its last lookup missed, whose hash the index still holds: hashing it again
+// would double the hashing of a merge.
+unsigned hash_of_new_name(const list_header *list, const char *name) {
+  const list_index *index = list->index;
+  if (index != nullptr && index->missed_valid && compare_text(index->missed_name, name) == 0) {
+    return index->missed_hash;
+  }
+  return hash_text(name);
+}
+
 // A node whose values are read from the arguments by `kinds`; null when
 // memory is exhausted.
 list_node *make_node(list_header *list, int nature, nature_kinds kinds, const void *name,
@@ -304,7 +313,7 @@ list_node *make_node(list_header *list, int nature, nature_kinds kinds, const vo
   node->type_capacity = static_cast<unsigned short>(type_size);
   store_value(node->name, kinds.name, name);
   store_value(node->type, kinds.type, type);
-  node->name_hash = hash_text(node->name);
+  node->name_hash = hash_of_new_name(list, node->name);
   return node;
 }
 

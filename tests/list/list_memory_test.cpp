@@ -211,7 +211,7 @@ TEST_F(ListMemoryTest, OutOfMemoryIsToldApartFromOtherZeros) {
   EXPECT_EQ(list_search(list, 100, "absent", found), 0);
   EXPECT_EQ(list_update(list, 100, "absent", "x"), 0);
   EXPECT_EQ(list_insert(list, 100, "c", "3"), 1);
-  EXPECT_EQ(list_insert(list, 100, "c", "3"), 0);  // duplicate
+  EXPECT_EQ(list_insert(list, 100, "c", "3"), 0);          // duplicate
   EXPECT_EQ(list_insert(list, 300, &number, &number), 0);  // nature refused
   EXPECT_EQ(list_orderby_type(list), 1);
   ::testing::internal::GetCapturedStdout();
@@ -225,7 +225,8 @@ TEST_F(ListMemoryTest, OutOfMemoryIsToldApartFromOtherZeros) {
   } cases[] = {
       {"append", [](list_header *l) { return list_append(l, 100, "n", "v"); }},
       {"insert", [](list_header *l) { return list_insert(l, 100, "n", "v"); }},
-      {"update", [](list_header *l) {
+      {"update",
+       [](list_header *l) {
          return list_update(l, 100, "a", "a type longer than the room its node has");
        }},
       {"orderby_type", [](list_header *l) { return list_orderby_type(l); }},
@@ -317,8 +318,8 @@ TEST(ListMemorySweep, AddingTakesItsNodeWhollyOrReportsAndChangesNothing) {
         std::snprintf(name, sizeof name, "name%d", i * 7 % kNames);
         std::snprintf(type, sizeof type, "type%d", i);  // never a duplicate
         const std::vector<list_node *> before = nodes_of(list);
-        const int result = by_insert ? list_insert(list, 100, name, type)
-                                     : list_append(list, 100, name, type);
+        const int result =
+            by_insert ? list_insert(list, 100, name, type) : list_append(list, 100, name, type);
         std::vector<list_node *> after = nodes_of(list);
         if (result == 1) {
           ASSERT_EQ(after.size(), before.size() + 1);

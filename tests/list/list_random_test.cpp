@@ -1,11 +1,11 @@
 // The system's random source that keys the name hash: it fills what it is
 // asked to, and no two draws agree.
+#include "list_random.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
-
-#include "list_random.h"
 
 namespace {
 
