@@ -2,13 +2,19 @@
 """Times korvid merging generated database files against cat of the same
 files into one file, and prints a Markdown table.
 
-  run_bench.py --build-dir build/release [--runs 5] [--seed 42]
+  run_bench.py --build-dir build/release [--runs 5] [--seed 42] [--crafted 100000]
+               [--korvid PATH]
 
 For each size (files x entries per file) it generates the files, then runs
 `cat` and korvid `--runs` times each, alternating, and reports the medians of
 wall time, korvid's peak memory (maximum resident set), the ratio to cat and
 how time grows from the smallest to the largest size. korvid answers the
 duplicate menu with the standing choice 1 (latest date).
+
+Then it merges a file of `--crafted` keys made to collide under an unkeyed
+FNV-1a name hash, and a file of as many ordinary keys of the same length,
+and reports the ratio of the two times (0 skips this). `--korvid` times
+another korvid program with the same generated files.
 """
 import argparse
 import os
@@ -36,14 +42,13 @@ def timed(command, stdin_text=None, stdout=subprocess.DEVNULL):
     return elapsed, usage.ru_maxrss
 
 
-def measure(build_dir, workdir, files, entries, runs, seed, common, differ):
+def measure(build_dir, korvid, workdir, files, entries, runs, seed, common, differ):
     subprocess.run([os.path.join(build_dir, "bench", "korvid_make_databases"), workdir,
                     "--files", str(files), "--entries", str(entries), "--seed", str(seed),
                     "--common", str(common), "--differ", str(differ)], check=True)
     inputs = [os.path.join(workdir, f"db_{i + 1}.bin") for i in range(files)]
     output = os.path.join(workdir, "out.bin")
     joined = os.path.join(workdir, "cat.bin")
-    korvid = os.path.join(build_dir, "korvid", "korvid")
     cat_times, korvid_times, peaks = [], [], []
     for _ in range(runs):
         with open(joined, "wb") as out:
@@ -63,6 +68,21 @@ def measure(build_dir, workdir, files, entries, runs, seed, common, differ):
     }
 
 
+def measure_crafted(build_dir, korvid, workdir, keys, runs, seed):
+    """Median korvid times of merging the crafted file and the ordinary one."""
+    subprocess.run([os.path.join(build_dir, "bench", "korvid_make_databases"), workdir,
+                    "--crafted", str(keys), "--seed", str(seed)], check=True)
+    output = os.path.join(workdir, "out.bin")
+    times = {"crafted": [], "ordinary": []}
+    for _ in range(runs):
+        for name in times:
+            if os.path.exists(output):
+                os.remove(output)
+            times[name].append(timed([korvid, output, os.path.join(workdir, f"{name}.bin")],
+                                     stdin_text="1\n")[0])
+    return {name: statistics.median(values) for name, values in times.items()}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", default="build/release")
@@ -70,13 +90,16 @@ def main():
     parser.add_argument("--seed", type=int, default=42)
     parser.add_argument("--common", type=float, default=0.5)
     parser.add_argument("--differ", type=float, default=0.1)
+    parser.add_argument("--crafted", type=int, default=100000)
+    parser.add_argument("--korvid", default=None)
     args = parser.parse_args()
+    korvid = args.korvid or os.path.join(args.build_dir, "korvid", "korvid")
 
     rows = []
     for files, entries in SIZES:
         workdir = tempfile.mkdtemp(prefix="korvid-bench-")
         try:
-            row = measure(args.build_dir, workdir, files, entries, args.runs, args.seed,
+            row = measure(args.build_dir, korvid, workdir, files, entries, args.runs, args.seed,
                           args.common, args.differ)
         finally:
             shutil.rmtree(workdir, ignore_errors=True)
@@ -96,6 +119,17 @@ def main():
     print(f"\nTime from {rows[0]['lines']:,} to {rows[-1]['lines']:,} entry lines grows "
           f"{growth:.1f}-fold ({rows[-1]['lines'] / rows[0]['lines']:.0f}-fold more lines); "
           f"medians of {args.runs} runs.")
+
+    if args.crafted > 0:
+        workdir = tempfile.mkdtemp(prefix="korvid-bench-")
+        try:
+            crafted = measure_crafted(args.build_dir, korvid, workdir, args.crafted, args.runs,
+                                      args.seed)
+        finally:
+            shutil.rmtree(workdir, ignore_errors=True)
+        print(f"\n{args.crafted:,} keys crafted to collide under an unkeyed FNV-1a name hash: "
+              f"{crafted['crafted']:.4f} s; as many ordinary keys: {crafted['ordinary']:.4f} s; "
+              f"crafted / ordinary {crafted['crafted'] / crafted['ordinary']:.1f}.")
 
 
 if __name__ == "__main__":
