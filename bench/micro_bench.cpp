@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db_format.h"
+#include "group_codec.h"
 #include "line_codec.h"
 #include "list.h"
 #include "stored_line.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "db_format.h"
-#include "db_io.h"
+#include "db_merge.h"
 #include "dup_dialogue.h"
 #include "korvid.h"
-#include "line_codec.h"
+#include "stored_line.h"
 #include "list.h"
 
 namespace {
@@ -38,7 +38,7 @@ console console_with(const uint8_t *answers, size_t size) {
 }
 
 void read_bytes(const console &io, const std::vector<unsigned char> &bytes, list_header *list) {
-  require(read_database_bytes(io, "fuzz.bin", bytes.data(), bytes.size(), list) == 0);
+  require(merge_database_bytes(io, "fuzz.bin", bytes.data(), bytes.size(), list) == MERGE_DONE);
 }
 
 using entries = std::vector<std::pair<std::string, std::string>>;
@@ -69,11 +69,7 @@ std::vector<unsigned char> encoded(const list_header *list) {
     char plain[PLAIN_LINE_MAX + 1];
     const int length = std::snprintf(plain, sizeof plain, "%s,%s\n", node->name, node->type);
     require(length > 0 && static_cast<size_t>(length) < sizeof plain);
-    unsigned char line[ENCODED_LINE_MAX + 1];
-    int size = 0;
-    require(line_to_binary(plain, line, sizeof line, &size) == 0);
-    bytes.insert(bytes.end(), line, line + size);
-    bytes.insert(bytes.end(), TERMINATOR, TERMINATOR + TERMINATOR_SIZE);
+    require(store_line(plain, bytes));
   }
   return bytes;
 }

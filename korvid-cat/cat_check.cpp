@@ -5,7 +5,8 @@
 #include "db_format.h"
 #include "file_load.h"
 #include "korvid_cat.h"
-#include "line_codec.h"
+#include "const_reader.h"
+#include "korvid.h"
 #include "stored_line.h"
 
 namespace {
@@ -24,48 +25,37 @@ void problem(check_report &report, size_t offset, const char *what) {
   }
 }
 
-bool is_terminator(const unsigned char *bytes, size_t size, size_t at) {
-  return at + TERMINATOR_SIZE <= size && std::memcmp(bytes + at, TERMINATOR, TERMINATOR_SIZE) == 0;
+void report_damaged_groups(check_report &report, const unsigned char *data, size_t size,
+                           size_t line_start) {
+  size_t at = 0;
+  while ((at += first_damaged_group(data + at, size - at)) < size) {
+    char what[64];
+    std::snprintf(what, sizeof what, "a group begins with 0x%02X, above 4", data[at]);
+    problem(report, line_start + at, what);
+    at += GROUP_SIZE;
+  }
 }
 
-// Walks the file group by group and returns the number of stored lines.
+// Walks the file stored line by stored line, as the reader does, and
+// returns the number of stored lines.
 size_t check_lines(const std::vector<unsigned char> &bytes, check_report &report) {
   size_t lines = 0;
   size_t offset = 0;
-  while (offset < bytes.size()) {
-    const size_t start = offset;
-    // A stored line holds at least one group before its terminator, so the
-    // terminator is looked for only on later group boundaries.
-    for (;;) {
-      if (offset > start && is_terminator(bytes.data(), bytes.size(), offset)) break;
-      if (bytes.size() - offset < static_cast<size_t>(GROUP_SIZE)) {
-        problem(report, start, "the bytes from here on end without a terminator");
-        return lines;
-      }
-      if (bytes[offset] > MAX_GROUP_LEAD) {
-        char what[64];
-        std::snprintf(what, sizeof what, "a group begins with 0x%02X, above 4", bytes[offset]);
-        problem(report, offset, what);
-      }
-      offset += GROUP_SIZE;
-    }
-    offset += TERMINATOR_SIZE;
+  stored_line line;
+  while (read_stored_line(bytes.data(), bytes.size(), &offset, &line) == STORED_LINE_FOUND) {
+    report_damaged_groups(report, line.data, line.size,
+                          static_cast<size_t>(line.data - bytes.data()));
     ++lines;
+  }
+  if (offset < bytes.size()) {
+    problem(report, offset, "the bytes from here on end without a terminator");
   }
   return lines;
 }
 
 bool first_line_is_constants(const std::vector<unsigned char> &bytes) {
-  size_t offset = 0;
-  stored_line line;
-  if (read_stored_line(bytes.data(), bytes.size(), &offset, &line) != STORED_LINE_FOUND) {
-    return false;
-  }
-  std::vector<char> text(line.size + 1);
-  size_t length = 0;
-  line_to_ascii(line.data, line.size, text.data(), text.size(), &length);
-  return std::strncmp(text.data(), CONST_KEYWORD, CONST_KEYWORD_LENGTH) == 0 &&
-         std::strchr(text.data(), ',') != nullptr;
+  char constants[CONST_LINE_SIZE];
+  return read_constants_bytes(bytes.data(), bytes.size(), constants) == 0;
 }
 
 }  // namespace

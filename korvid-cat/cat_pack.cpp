@@ -5,7 +5,7 @@
 #include "db_format.h"
 #include "file_replace.h"
 #include "korvid_cat.h"
-#include "line_codec.h"
+#include "stored_line.h"
 
 namespace {
 
@@ -62,17 +62,6 @@ const char *lossy_reason(const std::string &line, size_t &column) {
   return nullptr;
 }
 
-bool append_stored_line(std::string line, std::vector<unsigned char> &content,
-                        std::vector<unsigned char> &encoded) {
-  line += '\n';
-  encoded.resize((line.size() / GROUP_SIZE + 1) * GROUP_SIZE + 1);
-  int length = 0;
-  if (line_to_binary(line.c_str(), encoded.data(), encoded.size(), &length) != 0) return false;
-  content.insert(content.end(), encoded.begin(), encoded.begin() + length);
-  content.insert(content.end(), TERMINATOR, TERMINATOR + TERMINATOR_SIZE);
-  return true;
-}
-
 int save(const char *output, const std::vector<unsigned char> &content, FILE *err) {
   file_replacement replacement;
   if (file_replace_begin(output, &replacement) != 0 ||
@@ -88,7 +77,6 @@ int save(const char *output, const std::vector<unsigned char> &content, FILE *er
 
 int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE *err) {
   std::vector<unsigned char> content;
-  std::vector<unsigned char> encoded;
   std::string line;
   int refused = 0;
   for (long number = 1; read_text_line(in, line); ++number) {
@@ -101,7 +89,7 @@ int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE 
       } else {
         std::fprintf(err, "korvid-cat: %s:%ld: %s\n", source, number, reason);
       }
-    } else if (refused == 0 && !append_stored_line(line, content, encoded)) {
+    } else if (refused == 0 && !store_line((line + '\n').c_str(), content)) {
       std::fprintf(err, "korvid-cat: %s:%ld: cannot encode the line\n", source, number);
       return CAT_FILE_FAILED;
     }

@@ -1,9 +1,10 @@
 // The command line: korvid outfile [-z] [-f filename] [file1.bin ...]
+#include "command_line.h"
+
 #include <cstring>
 
 #include "cmnUtility.h"
 #include "db_format.h"
-#include "driver.h"
 #include "korvid.h"
 
 namespace {
@@ -69,13 +70,13 @@ bool read_list_line(FILE *file, list_line &line) {
 // Appends one name per line of the list file. A line longer than a name may
 // be ends the run, as an overlong name on the command line does: cut short
 // or split, it could name another file.
-int append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
+bool append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
   // Binary mode in both builds: the carriage returns are dropped here, the
   // same way for every list, and not by one platform's text mode alone.
   FILE *list_file = std::fopen(list_file_name, "rb");
   if (list_file == nullptr) {
     std::fprintf(io.out, "\nERROR opening input file: %s.\n\n", list_file_name);
-    return 0;
+    return false;
   }
   list_line line;
   bool names_fit = true;
@@ -88,7 +89,7 @@ int append_list_file(const char *list_file_name, list_header *inputs, const cons
     }
   }
   std::fclose(list_file);
-  return names_fit ? 1 : 0;
+  return names_fit;
 }
 
 enum source_mode { NO_INPUT = 0, FROM_LIST_FILE = 1, FROM_COMMAND_LINE = 2 };
@@ -103,25 +104,25 @@ void usage(const console &io) {
   std::fprintf(io.out, "\n  or list each input filename\n\n");
 }
 
-int gather_run_request(int argc, char **argv, const console &io, run_request &request) {
+bool gather_run_request(int argc, char **argv, const console &io, run_request &request) {
   if (argc < 3 || argv[1][0] == '-') {
     usage(io);
-    return 0;
+    return false;
   }
   std::memset(haystack_const_line, 0, sizeof haystack_const_line);
   std::memset(&request, 0, sizeof request);
 
-  if (!name_fits(argv[1], io)) return 0;
+  if (!name_fits(argv[1], io)) return false;
   std::strcpy(request.output_name, argv[1]);
   if (!has_bin_suffix(request.output_name)) {
     std::fprintf(io.out, "\n\nERROR: outfile must have suffix of '.bin' \n");
-    return 0;
+    return false;
   }
 
   list_header *inputs = list_init();
   if (inputs == nullptr) {
     errorprint("ERROR: Out of memory.\n");
-    return 0;
+    return false;
   }
   append_name(inputs, request.output_name);
   source_mode mode = NO_INPUT;
@@ -137,7 +138,7 @@ int gather_run_request(int argc, char **argv, const console &io, run_request &re
       append_name(inputs, argv[i]);
     } else {
       list_free(&inputs);
-      return 0;
+      return false;
     }
   }
 
@@ -146,8 +147,8 @@ int gather_run_request(int argc, char **argv, const console &io, run_request &re
   if (!gathered) {
     if (mode == NO_INPUT) usage(io);
     list_free(&inputs);
-    return 0;
+    return false;
   }
   request.inputs = inputs;
-  return 1;
+  return true;
 }

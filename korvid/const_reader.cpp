@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "const_reader.h"
 #include "db_format.h"
 #include "file_load.h"
 #include "korvid.h"
@@ -25,6 +26,7 @@ int read_constants_bytes(const unsigned char *bytes, size_t size, char *constant
   size_t length = 0;
   if (line_to_ascii(line.data, line.size, text.data(), text.size(), &length) != 0) return -1;
   // The decoded text ends at its first NUL: an all-space group ends the line.
+  // Only the keyword's characters are compared, whatever follows them.
   if (std::strncmp(text.data(), CONST_KEYWORD, CONST_KEYWORD_LENGTH) != 0) return -1;
   const char *comma = std::strchr(text.data(), ',');
   if (comma == nullptr) return -1;

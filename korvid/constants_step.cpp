@@ -1,11 +1,13 @@
 // The constants step: keep, default or zoom the five default constants that
 // head the merged file.
+#include "constants_step.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "const_reader.h"
 #include "db_format.h"
-#include "driver.h"
 #include "korvid.h"
 
 namespace {
@@ -14,11 +16,8 @@ constexpr double DEFAULT_CONSTANT = 0.01;
 constexpr double CONSTANT_CAP = 0.1;
 constexpr double ZOOM_FALLBACK = 1.0;
 constexpr int VALUES_WITH_TRAILING_COMMA = 4;
-constexpr char CONST_PREFIX[] = "HAYSTACK_DEF_CONST,";
-constexpr size_t CONST_PREFIX_LENGTH = sizeof CONST_PREFIX - 1;
 // The whole constants line must stay short enough for any reader of the
-// format: at most 251 characters before its line feed.
-constexpr size_t CONST_LINE_MAX = 251;
+// format: at most CONST_LINE_MAX characters before its line feed.
 constexpr size_t CONST_TEXT_MAX = CONST_LINE_MAX - CONST_PREFIX_LENGTH;
 constexpr int FORMATTED_VALUE_SIZE = ANSWER_SIZE;
 constexpr char FIELD_SEPARATORS[] = ",\n";
@@ -26,7 +25,7 @@ constexpr char FIELD_SEPARATORS[] = ",\n";
 // constants is at most what follows the first comma of a decoded line of at
 // most TEXT_MAX characters, so the prefix and it fit the line.
 void set_const_line(const char *constants) {
-  constexpr int room = static_cast<int>(sizeof haystack_const_line - 1 - CONST_PREFIX_LENGTH);
+  constexpr int room = static_cast<int>(sizeof haystack_const_line) - 1 - CONST_PREFIX_LENGTH;
   std::memset(haystack_const_line, 0, sizeof haystack_const_line);
   std::snprintf(haystack_const_line, sizeof haystack_const_line, "%s%.*s", CONST_PREFIX, room,
                 constants);

@@ -1,6 +1,7 @@
 // Whether the output file's bytes survive a merge whole.
+#include "db_check.h"
+
 #include "db_reader.h"
-#include "korvid.h"
 #include "stored_line.h"
 
 database_check check_database_bytes(const unsigned char *bytes, size_t size) {
@@ -11,12 +12,12 @@ database_check check_database_bytes(const unsigned char *bytes, size_t size) {
   // The merge keeps only what reads as an entry (and the first constants
   // line): anything else in the output would be gone once it is replaced.
   // A torn tail, which the reader takes as the end, is such a loss too.
-  size_t offset = 0;
-  stored_line line;
+  db_reader reader = make_reader(bytes, size);
   db_entry entry;
-  while (read_stored_line(bytes, size, &offset, &line) == STORED_LINE_FOUND) {
-    const entry_result result = read_entry(line, &entry);
-    if (result != ENTRY_READ && result != ENTRY_CONSTANTS) return DATABASE_DAMAGED;
-  }
-  return offset == size ? DATABASE_SOUND : DATABASE_DAMAGED;
+  entry_result result = ENTRY_READ;
+  do {
+    result = read_entry(&reader, &entry);
+  } while (result == ENTRY_READ);
+  if (result != ENTRY_END || reader_left_a_tail(reader)) return DATABASE_DAMAGED;
+  return DATABASE_SOUND;
 }

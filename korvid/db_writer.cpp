@@ -1,118 +1,118 @@
-// The database writer: the constants line and the merged entries, each an
-// encoded stored line, saved through a whole-file replacement.
-#include <cstdio>
+// The database writer: stored lines gathered in a buffer and handed to a
+// whole-file replacement in large writes.
+#include "db_writer.h"
+
 #include <cstring>
 
 #include "db_format.h"
-#include "db_io.h"
 #include "file_replace.h"
 #include "korvid.h"
-#include "line_codec.h"
+#include "stored_line.h"
 
 namespace {
 
-// Stored lines are gathered here and handed to the file in large writes.
 constexpr size_t WRITE_BUFFER_SIZE = size_t{64} * 1024;
-constexpr size_t STORED_LINE_MAX = ENCODED_LINE_MAX + TERMINATOR_SIZE;
 static_assert(WRITE_BUFFER_SIZE >= STORED_LINE_MAX, "a stored line must fit the write buffer");
 
 struct write_buffer {
   file_replacement *file;
   unsigned char bytes[WRITE_BUFFER_SIZE];
   size_t used;
+  char error[REPLACE_ERROR_SIZE];  // why the content could not be written
 };
 
-int flush(write_buffer *buffer) {
-  if (buffer->used == 0) return 0;
+bool flush(write_buffer *buffer) {
+  if (buffer->used == 0) return true;
   const int status = file_replace_write(buffer->file, buffer->bytes, buffer->used);
   buffer->used = 0;
-  return status;
+  if (status == 0) return true;
+  std::memcpy(buffer->error, buffer->file->error, sizeof buffer->error);
+  return false;
 }
 
-// Encodes plain (a text ending in its line feed) and appends it with its
-// terminator.
-int append_stored_line(write_buffer *buffer, const char *plain) {
-  unsigned char encoded[ENCODED_LINE_MAX + 1];
-  int length = 0;
-  if (line_to_binary(plain, encoded, sizeof encoded, &length) != 0) {
-    std::snprintf(buffer->file->error, sizeof buffer->file->error,
-                  "a line of %zu characters is too long to encode", std::strlen(plain));
-    file_replace_abandon(buffer->file);
-    return -1;
-  }
-  const size_t size = static_cast<size_t>(length);
-  if (buffer->used + size + TERMINATOR_SIZE > sizeof buffer->bytes && flush(buffer) != 0) {
-    return -1;
-  }
-  std::memcpy(buffer->bytes + buffer->used, encoded, size);
-  std::memcpy(buffer->bytes + buffer->used + size, TERMINATOR, TERMINATOR_SIZE);
-  buffer->used += size + TERMINATOR_SIZE;
-  return 0;
+// A line the writer cannot store: the new file goes, the old one stays.
+bool refuse(write_buffer *buffer) {
+  file_replace_abandon(buffer->file);
+  return false;
 }
 
-// The plain line of text plus a line feed. The list keeps keys and values
-// of at most TEXT_MAX characters, so a line always fits PLAIN_LINE_MAX; a
-// line that would not is refused rather than cut.
-int append_text(write_buffer *buffer, const char *first, const char *second) {
+// The plain line of first (and ",second" when given) plus a line feed,
+// stored. The list keeps keys and values of at most TEXT_MAX characters, so
+// a line always fits PLAIN_LINE_MAX; a line that would not is refused rather
+// than cut.
+bool append_line(write_buffer *buffer, const char *first, const char *second) {
   char plain[PLAIN_LINE_MAX + 1];
   const int length = second == nullptr
                          ? std::snprintf(plain, sizeof plain, "%s\n", first)
                          : std::snprintf(plain, sizeof plain, "%s,%s\n", first, second);
   if (length < 0 || static_cast<size_t>(length) >= sizeof plain) {
-    std::snprintf(buffer->file->error, sizeof buffer->file->error,
-                  "an entry is longer than %d characters", PLAIN_LINE_MAX - 1);
-    file_replace_abandon(buffer->file);
-    return -1;
+    std::snprintf(buffer->error, sizeof buffer->error, "an entry is longer than %d characters",
+                  PLAIN_LINE_MAX - 1);
+    return refuse(buffer);
   }
-  return append_stored_line(buffer, plain);
+  if (buffer->used + STORED_LINE_MAX > sizeof buffer->bytes && !flush(buffer)) return false;
+  size_t size = 0;
+  if (!store_line_into(plain, buffer->bytes + buffer->used, sizeof buffer->bytes - buffer->used,
+                       &size)) {
+    std::snprintf(buffer->error, sizeof buffer->error,
+                  "a line of %d characters is too long to encode", length);
+    return refuse(buffer);
+  }
+  buffer->used += size;
+  return true;
 }
 
-int write_content(write_buffer *buffer, const char *const_line, list_header *list) {
-  if (const_line[0] != '\0' && append_text(buffer, const_line, nullptr) != 0) return -1;
+bool write_content(write_buffer *buffer, const char *const_line, list_header *list) {
+  if (const_line[0] != '\0' && !append_line(buffer, const_line, nullptr)) return false;
   if (list != nullptr) {
     const list_node *node = list->head;
     for (int i = 0; i < list->num && node != nullptr; ++i, node = node->next) {
-      if (append_text(buffer, node->name, node->type) != 0) return -1;
+      if (!append_line(buffer, node->name, node->type)) return false;
     }
   }
   return flush(buffer);
 }
 
-int report_failure(const console &io, const char *path, const file_replacement &file) {
-  std::fprintf(io.out, "\n ERROR: could not save the merged file %s: %s\n", path, file.error);
-  return -1;
+write_status report_failure(FILE *messages, const char *name, const char *why) {
+  std::fprintf(messages, "\n ERROR: could not save the merged file %s: %s\n", name, why);
+  return WRITE_FAILED;
 }
 
-// Writes and commits; the fresh file is already made.
-int save(const console &io, const char *path, const char *const_line, list_header *list,
-         file_replacement &file) {
+// Writes and commits into a replacement already begun. The old file is
+// replaced only once the new one is complete on the disk, so a failure at
+// any step leaves the old one as it was.
+write_status save(FILE *messages, const char *name, const char *const_line, list_header *list,
+                  file_replacement &file) {
   write_buffer buffer;
   buffer.file = &file;
   buffer.used = 0;
-  // The old file is replaced only once the new one is complete on the disk,
-  // so a failure at any step leaves the old one as it was.
-  if (write_content(&buffer, const_line, list) != 0) return report_failure(io, path, file);
+  buffer.error[0] = '\0';
+  if (!write_content(&buffer, const_line, list)) return report_failure(messages, name, buffer.error);
   const int committed = file_replace_commit(&file);
   if (committed == REPLACE_TARGET_CHANGED) return WRITE_TARGET_CHANGED;
-  if (committed != 0) return report_failure(io, path, file);
-  return 0;
+  if (committed != 0) return report_failure(messages, name, file.error);
+  return WRITE_DONE;
 }
 
 }  // namespace
 
-int write_database(const console &io, const char *path, const char *const_line, list_header *list) {
+write_status write_database(FILE *messages, const char *path, const char *const_line,
+                            list_header *list) {
   file_replacement file;
-  if (file_replace_begin(path, &file) != 0) return report_failure(io, path, file);
-  return save(io, path, const_line, list, file);
+  if (file_replace_begin(path, &file) != 0) return report_failure(messages, path, file.error);
+  return save(messages, path, const_line, list, file);
 }
 
-int write_database_over(const console &io, const char *name, const char *target,
-                        const file_identity &expected, const char *const_line, list_header *list) {
+write_status write_database_over(FILE *messages, const char *name, const char *target,
+                                 const file_identity &expected, const char *const_line,
+                                 list_header *list) {
   file_replacement file;
-  if (file_replace_begin_at(target, &expected, &file) != 0) return report_failure(io, name, file);
-  return save(io, name, const_line, list, file);
+  if (file_replace_begin_at(target, &expected, &file) != 0) {
+    return report_failure(messages, name, file.error);
+  }
+  return save(messages, name, const_line, list, file);
 }
 
 int kv_crypt_list_to_binary(const char *path, list_header *list) {
-  return write_database(standard_console(), path, haystack_const_line, list);
+  return write_database(stdout, path, haystack_const_line, list);
 }

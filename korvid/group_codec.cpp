@@ -1,8 +1,6 @@
 // The group codec: one text group <-> one byte group of the packed value.
 #include "group_codec.h"
 
-#include "line_codec.h"
-
 int *byte_to_binary(const int *chars, int *bytes) {
   unsigned char group[GROUP_SIZE];
   packed_to_bytes(pack_text_group(chars[0], chars[1], chars[2], chars[3]), group);

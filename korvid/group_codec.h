@@ -1,6 +1,6 @@
-// The arithmetic of one group, shared by the int-array group functions of
-// line_codec.h and the line codec's byte loops, so that both go through the
-// same code. Header-only so that the line loops inline it.
+// The group codec: four characters <-> four bytes in base 91. The
+// arithmetic of one group is header-only, so that the line codec's byte loops
+// inline it; the int-array group functions below go through the same code.
 #pragma once
 
 #include <cstdint>
@@ -96,3 +96,10 @@ inline void packed_to_chars(int32_t value, int *chars) {
   chars[2] = static_cast<signed char>(d2 + CHAR_OFFSET);
   chars[3] = static_cast<signed char>(d3 + CHAR_OFFSET);
 }
+
+// Packs a text group (four character values) into bytes[0..3], bytes[4] = 0.
+int *byte_to_binary(const int *chars, int *bytes);
+// Unpacks a byte group (four values 0..255) into chars (room for five).
+int *byte_to_ascii(const int *bytes, int *chars);
+// Turns a packed value into a text group in chars (room for five).
+int *getasc(int value, int *chars);

@@ -1,8 +1,8 @@
-// Process-wide values of one korvid run and the database file operations the
-// driver calls. Database functions give 0 on success and -1 on failure.
+// The process-wide values of one korvid run, and the database file
+// operations under the names the program has always given them. Each
+// operation is a thin wrapper over the database modules on the standard
+// console; the run itself calls those modules with the console it is given.
 #pragma once
-
-#include <cstddef>
 
 #include "list.h"
 
@@ -15,28 +15,16 @@ extern char haystack_const_line[CONST_LINE_SIZE];
 extern int dup_set;
 
 // Reads every entry of the database file at path into list, resolving
-// duplicates on the console. -1 when the file cannot be opened or read to its
-// end; -2 when memory ran out (the list then holds only part of the file).
+// duplicates on the console. 0; -1 when the file cannot be read to its end
+// (the list is untouched); -2 when memory ran out (the list then holds only
+// part of the file). See db_merge.h.
 int kv_crypt_binary_to_list(const char *path, list_header *list);
 
-// Replaces the file at path with haystack_const_line and the entries of list.
-// The old file stays as it was unless the new one was saved in full; -1 then.
+// Replaces the file at path with haystack_const_line and the entries of
+// list. 0, or -1 with the old file as it was. See db_writer.h.
 int kv_crypt_list_to_binary(const char *path, list_header *list);
 
 // Copies what follows the first comma of the file's first stored line into
-// constants (CONST_LINE_SIZE bytes) when that line is a constants line; else -1.
+// constants (CONST_LINE_SIZE bytes) when that line is a constants line; else
+// -1. See const_reader.h.
 int kv_crypt_binary_get_const(const char *path, char *constants);
-
-// Whether the bytes of a database file may be merged and then replaced by
-// the merge without losing anything they hold.
-enum database_check : int {
-  DATABASE_SOUND = 0,       // empty, or stored lines that are all constants or entries
-  DATABASE_MALFORMED = -2,  // the bytes do not begin with a well-formed stored line
-  DATABASE_DAMAGED = -3,    // a line that reads as no entry, one too long to keep, or
-                            // bytes after the last terminator
-};
-database_check check_database_bytes(const unsigned char *bytes, size_t size);
-
-// The constants text of the first stored line of bytes, as
-// kv_crypt_binary_get_const gives it from a file.
-int read_constants_bytes(const unsigned char *bytes, size_t size, char *constants);

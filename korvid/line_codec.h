@@ -1,16 +1,9 @@
-// Group and line codec: four characters <-> four bytes in base 91, and whole
-// lines <-> encoded lines. Pure arithmetic: no I/O but print_binary_line.
+// The line codec: whole plain lines <-> the groups of one encoded line. Pure
+// arithmetic over group_codec.h: no I/O but print_binary_line.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
-
-// Packs a text group (four character values) into bytes[0..3], bytes[4] = 0.
-int *byte_to_binary(const int *chars, int *bytes);
-// Unpacks a byte group (four values 0..255) into chars (room for five).
-int *byte_to_ascii(const int *bytes, int *chars);
-// Turns a packed value into a text group in chars (room for five).
-int *getasc(int value, int *chars);
 
 // Encodes text up to and including its last line feed into encoded (room for
 // capacity bytes; one NUL is stored after the data) and sets *length.

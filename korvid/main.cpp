@@ -1,4 +1,4 @@
-#include "driver.h"
+#include "korvid_main.h"
 #include "process_setup.h"
 
 int main(int argc, char **argv) {

@@ -1,11 +1,14 @@
-// The merge pass: the output file taken and read, every acceptable input
-// merged into one list, then the merged list written over the output file.
+// The merge pass: the output's entries, then every acceptable input, merged
+// into one list and written over the output file.
+#include "merge_pass.h"
+
 #include <sys/stat.h>
 
 #include <cstring>
+#include <vector>
 
-#include "db_io.h"
-#include "driver.h"
+#include "db_merge.h"
+#include "db_writer.h"
 #include "korvid.h"
 
 namespace {
@@ -19,91 +22,68 @@ void skip_input(const console &io) {
   std::fprintf(io.out, "\n    -> SKIPPING this file.\n\n");
 }
 
-// 0, or READ_OUT_OF_MEMORY when the merge can no longer be whole.
-int read_input(const char *name, list_header *merged, const console &io) {
-  if (!names_existing_object(name)) return 0;
+// MERGE_DONE (also for a skipped input), or MERGE_OUT_OF_MEMORY.
+merge_status read_input(const char *name, std::vector<unsigned char> &buffer,
+                        list_header *merged, const console &io) {
+  if (!names_existing_object(name)) return MERGE_DONE;
   if (std::strstr(name, ".bin") == nullptr) {
     std::fprintf(io.out, "\n ERROR: File %s is not correct name format (*.bin).\n", name);
     skip_input(io);
-    return 0;
+    return MERGE_DONE;
   }
   std::fprintf(io.out, "\n READ the BINARY file %s\n", name);
-  const int status = kv_crypt_binary_to_list(name, merged);
-  if (status == READ_OUT_OF_MEMORY) return status;
-  if (status != 0) {
-    std::fprintf(io.out, "\n ERROR: File %s cannot be read.\n", name);
-    skip_input(io);
-  }
-  return 0;
+  const merge_status status = merge_database_file(io, name, buffer, merged);
+  if (status != MERGE_UNREADABLE) return status;
+  std::fprintf(io.out, "\n ERROR: File %s cannot be read.\n", name);
+  skip_input(io);
+  return MERGE_DONE;
 }
 
 // The output file comes first in the input list. It was read at the start
 // of the run and is merged from those bytes, never read a second time: a
 // second read could fail, or find another file, and the merge would then
 // replace the output with the other inputs alone.
-int read_output(const run_request &request, const output_file &output, list_header *merged,
-                const console &io) {
-  if (!output.identity.exists) return 0;  // a new output: nothing to merge yet
+merge_status read_output(const run_request &request, const output_file &output,
+                         list_header *merged, const console &io) {
+  if (!output.identity.exists) return MERGE_DONE;  // a new output: nothing to merge yet
   std::fprintf(io.out, "\n READ the BINARY file %s\n", request.output_name);
-  return read_database_bytes(io, request.output_name, output.bytes.data(), output.bytes.size(),
-                             merged);
+  return merge_database_bytes(io, request.output_name, output.bytes.data(), output.bytes.size(),
+                              merged);
 }
 
-int report_out_of_memory(const char *output_name, const console &io) {
+merge_status read_every_input(const run_request &request, const output_file &output,
+                              list_header *merged, const console &io) {
+  merge_status status = read_output(request, output, merged, io);
+  // One buffer for every input file, so that its memory is touched once.
+  std::vector<unsigned char> buffer;
+  const list_node *node = request.inputs->head;
+  for (int i = 1; i < request.inputs->num && status == MERGE_DONE; ++i) {
+    node = node->next;
+    char input_name[NAME_SIZE] = {};
+    std::snprintf(input_name, sizeof input_name, "%s", node->name);
+    status = read_input(input_name, buffer, merged, io);
+  }
+  return status;
+}
+
+bool report_out_of_memory(const char *output_name, const console &io) {
   std::fprintf(io.out, "\n\nERROR: out of memory while merging; %s was not replaced.\n",
                output_name);
-  return EXIT_NOT_SAVED;
-}
-
-// Every refusal leaves the output file as it was.
-void report_refusal(output_status status, const char *output_name, const console &io) {
-  const char *why = "";
-  switch (status) {
-    case OUTPUT_TAKEN:
-      return;
-    case OUTPUT_BUSY:
-      why = "is being merged by another run";
-      break;
-    case OUTPUT_NOT_REGULAR:
-      why = "is not a regular file";
-      break;
-    case OUTPUT_UNREADABLE:
-      why = "cannot be read";
-      break;
-    case OUTPUT_NOT_WRITABLE:
-      why = "is not writable";
-      break;
-    case OUTPUT_NOT_DATABASE:
-      why = "is not a database file";
-      break;
-    case OUTPUT_DAMAGED:
-      why = "has damaged lines";
-      break;
-  }
-  std::fprintf(io.out, "\n\nERROR: output file %s %s; nothing was merged.\n", output_name, why);
+  return false;
 }
 
 }  // namespace
 
-int merge_inputs(const run_request &request, const output_file &output, const console &io) {
+bool merge_inputs(const run_request &request, const output_file &output, const console &io) {
   list_header *merged = list_init();
   if (merged == nullptr) return report_out_of_memory(request.output_name, io);
-  int status = read_output(request, output, merged, io);
-  // The output's own node is the first; the others are read from their files.
-  const list_node *node = request.inputs->head;
-  for (int i = 1; i < request.inputs->num && status == 0; ++i) {
-    node = node->next;
-    char input_name[NAME_SIZE] = {};
-    std::snprintf(input_name, sizeof input_name, "%s", node->name);
-    status = read_input(input_name, merged, io);
-  }
-  if (status == READ_OUT_OF_MEMORY) {
+  if (read_every_input(request, output, merged, io) != MERGE_DONE) {
     list_free(&merged);
     return report_out_of_memory(request.output_name, io);
   }
   std::fprintf(io.out, "\n WRITE the MERGED BINARY file %s\n", request.output_name);
-  const int saved = write_database_over(io, request.output_name, output.target, output.identity,
-                                        haystack_const_line, merged);
+  const write_status saved = write_database_over(io.out, request.output_name, output.target,
+                                                 output.identity, haystack_const_line, merged);
   list_free(&merged);
   if (saved == WRITE_TARGET_CHANGED) {
     std::fprintf(io.out,
@@ -111,22 +91,5 @@ int merge_inputs(const run_request &request, const output_file &output, const co
                  "was not replaced.\n",
                  request.output_name);
   }
-  return saved == 0 ? EXIT_DONE : EXIT_NOT_SAVED;
-}
-
-int korvid_main(int argc, char **argv, const console &io) {
-  run_request request;
-  if (!gather_run_request(argc, argv, io, request)) return EXIT_DONE;
-  output_file output;
-  int status = EXIT_NOT_SAVED;
-  const output_status taken = take_output(request.output_name, &output);
-  if (taken == OUTPUT_TAKEN) {
-    settle_constants(output.bytes.data(), output.bytes.size(), request.zoom_flag, io);
-    status = merge_inputs(request, output, io);
-  } else {
-    report_refusal(taken, request.output_name, io);
-  }
-  release_output(&output);
-  list_free(&request.inputs);
-  return status;
+  return saved == WRITE_DONE;
 }

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "db_check.h"
 #include "file_replace_platform.h"
 #include "interrupt_cleanup.h"
-#include "korvid.h"
 #include "output_lock_platform.h"
 
 namespace {

@@ -2,7 +2,11 @@
 // that stands on a group boundary.
 #include "stored_line.h"
 
+#include <cstring>
+#include <new>
+
 #include "db_format.h"
+#include "line_codec.h"
 
 namespace {
 
@@ -41,6 +45,13 @@ stored_line_status read_stored_line(const unsigned char *bytes, size_t size, siz
   return STORED_LINE_END;
 }
 
+size_t first_damaged_group(const unsigned char *data, size_t size) {
+  for (size_t pos = 0; size - pos >= static_cast<size_t>(GROUP_SIZE); pos += GROUP_SIZE) {
+    if (data[pos] > MAX_GROUP_LEAD) return pos;
+  }
+  return size;
+}
+
 stored_line_form check_stored_line_start(const unsigned char *bytes, size_t size) {
   size_t pos = 0;
   while (pos < size) {
@@ -59,4 +70,31 @@ stored_line_form check_stored_line_start(const unsigned char *bytes, size_t size
     return terminator_at(bytes, size, pos) ? LINE_WELL_FORMED : LINE_MALFORMED;
   }
   return LINE_INCOMPLETE;
+}
+
+bool store_line_into(const char *plain, unsigned char *out, size_t capacity, size_t *size) {
+  *size = 0;
+  if (std::strchr(plain, '\n') == nullptr || capacity < static_cast<size_t>(TERMINATOR_SIZE)) {
+    return false;
+  }
+  // line_to_binary stores a NUL after the data, where the terminator goes.
+  int length = 0;
+  if (line_to_binary(plain, out, capacity - TERMINATOR_SIZE + 1, &length) != 0) return false;
+  std::memcpy(out + length, TERMINATOR, TERMINATOR_SIZE);
+  *size = static_cast<size_t>(length) + TERMINATOR_SIZE;
+  return true;
+}
+
+bool store_line(const char *plain, std::vector<unsigned char> &bytes) {
+  const size_t have = bytes.size();
+  const size_t most = (std::strlen(plain) / GROUP_SIZE + 1) * GROUP_SIZE + TERMINATOR_SIZE;
+  try {
+    bytes.resize(have + most);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  size_t size = 0;
+  const bool stored = store_line_into(plain, bytes.data() + have, most, &size);
+  bytes.resize(have + size);
+  return stored;
 }

@@ -1,7 +1,9 @@
-// Finding stored lines in the bytes of a database file held in memory.
+// Stored lines: finding them in the bytes of a database file held in
+// memory, and making one from a plain line.
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 struct stored_line {
   const unsigned char *data;  // the encoded groups, terminator excluded
@@ -33,3 +35,18 @@ enum stored_line_form : int {
 // groups whose first byte is 0..MAX_GROUP_LEAD, then the terminator on a group
 // boundary. Decides as soon as a byte contradicts that shape.
 stored_line_form check_stored_line_start(const unsigned char *bytes, size_t size);
+
+// The offset of the first group of data[0..size) (the groups of one stored
+// line, or anything that should be) whose first byte is above
+// MAX_GROUP_LEAD, which no encoder writes; size when there is none. A part
+// group at the end is not judged.
+size_t first_damaged_group(const unsigned char *data, size_t size);
+
+// Appends the stored line of plain (a text up to and including its line
+// feed) to bytes: its groups, then the terminator. false, with bytes
+// unchanged, when plain holds no line feed or memory runs out.
+bool store_line(const char *plain, std::vector<unsigned char> &bytes);
+
+// store_line into a buffer of capacity bytes at out; sets *size to the bytes
+// used. false, with nothing promised of out, when it does not fit.
+bool store_line_into(const char *plain, unsigned char *out, size_t capacity, size_t *size);

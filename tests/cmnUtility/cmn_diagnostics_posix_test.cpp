@@ -29,7 +29,7 @@ TEST(ErrorPrint, HasNoFormattingLimit) {
   EXPECT_EQ(GetCapturedStderr(), long_text + "!");
 }
 
-using ErrorFile = ScratchDir;
+using ErrorFile = ScratchWorkingDir;
 
 TEST_F(ErrorFile, PosixBuildKeepsNoErrorFile) {
   CaptureStderr();

@@ -12,7 +12,7 @@
 
 namespace {
 
-using ErrorFile = ScratchDir;
+using ErrorFile = ScratchWorkingDir;
 
 // Splits one record "\r\nDATE:<stamp>\r\nERROR:  <message>\r\n" off the
 // front of bytes; false when the front is not such a record.

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Log = ScratchDir;
+using Log = ScratchWorkingDir;
 
 // The lines of a log file, each checked for "<stamp> - " and cut to the
 // message; a line of another shape comes back whole, prefixed with "BAD:".

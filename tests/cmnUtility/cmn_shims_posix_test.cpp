@@ -35,10 +35,10 @@ TEST_P(Pipe, BytesWrittenToTheSecondAreReadFromTheFirst) {
 INSTANTIATE_TEST_SUITE_P(AnySize, Pipe, ::testing::Values(0u, 1u, 4096u, 1u << 20));
 
 // A working directory laid out to show what `ls PATTERN` would list.
-class FindFirst : public ScratchDir {
+class FindFirst : public ScratchWorkingDir {
  protected:
   void SetUp() override {
-    ScratchDir::SetUp();
+    ScratchWorkingDir::SetUp();
     write_bytes("alpha.bin", "a");
     write_bytes("beta.bin", "b");
     write_bytes("gamma.txt", "g");
@@ -97,10 +97,10 @@ TEST_F(FindFirst, AnswersAsLsWould) {
 }
 
 TEST_F(FindFirst, AbsolutePaths) {
-  EXPECT_EQ(cmnFindFirst((path_ / "alpha.bin").c_str()), 1);
-  EXPECT_EQ(cmnFindFirst((path_ / "*.bin").c_str()), 1);
-  EXPECT_EQ(cmnFindFirst((path_ / "empty").c_str()), 0);
-  EXPECT_EQ(cmnFindFirst((path_ / "nothing" / "here").c_str()), 0);
+  EXPECT_EQ(cmnFindFirst((dir_ / "alpha.bin").c_str()), 1);
+  EXPECT_EQ(cmnFindFirst((dir_ / "*.bin").c_str()), 1);
+  EXPECT_EQ(cmnFindFirst((dir_ / "empty").c_str()), 0);
+  EXPECT_EQ(cmnFindFirst((dir_ / "nothing" / "here").c_str()), 0);
 }
 
 TEST_F(FindFirst, UnreadableDirectoryListsNothing) {
@@ -126,7 +126,7 @@ TEST_F(FindFirst, MetacharactersAreJustPartOfTheName) {
   EXPECT_FALSE(fs::exists("pwned"));
 }
 
-using FindFirstEmpty = ScratchDir;
+using FindFirstEmpty = ScratchWorkingDir;
 
 TEST_F(FindFirstEmpty, NoNameInAnEmptyDirectoryListsNothing) {
   EXPECT_EQ(cmnFindFirst(""), 0);

@@ -51,10 +51,10 @@ TEST_P(Pipe, TextModeOnBothEnds) {
 
 INSTANTIATE_TEST_SUITE_P(AnySize, Pipe, ::testing::Values(0u, 1u, 4096u, 1u << 20));
 
-class FindFirst : public ScratchDir {
+class FindFirst : public ScratchWorkingDir {
  protected:
   void SetUp() override {
-    ScratchDir::SetUp();
+    ScratchWorkingDir::SetUp();
     write_bytes("alpha.bin", "a");
     write_bytes("beta.bin", "b");
     write_bytes("gamma.txt", "g");
@@ -75,8 +75,8 @@ TEST_F(FindFirst, AnyMatchingEntryCounts) {
       {"full\\x", 1},     {"full\\*", 1},   {"empty\\x", 0}, {"none\\*", 0},
   };
   for (const auto &c : cases) EXPECT_EQ(cmnFindFirst(c.pattern), c.expected) << c.pattern;
-  EXPECT_EQ(cmnFindFirst((path_ / "alpha.bin").string().c_str()), 1);
-  EXPECT_EQ(cmnFindFirst((path_ / "*.none").string().c_str()), 0);
+  EXPECT_EQ(cmnFindFirst((dir_ / "alpha.bin").string().c_str()), 1);
+  EXPECT_EQ(cmnFindFirst((dir_ / "*.none").string().c_str()), 0);
 }
 
 }  // namespace

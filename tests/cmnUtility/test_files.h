@@ -1,22 +1,11 @@
-// Small file helpers for the tests: whole files as bytes, and the shape of
-// the module's time stamps.
+// The shape of the common module's time stamps, and whole files as bytes.
 #pragma once
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-inline std::string read_bytes(const std::string &name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_bytes(const std::string &name, const std::string &bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out << bytes;
-}
+#include "byte_files.h"
 
 // True for "YYYY-Mon-DD HH:MM:SS" with an English month abbreviation and
 // fields in range, e.g. "2001-Mar-02 09:05:07".

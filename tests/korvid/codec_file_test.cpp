@@ -11,63 +11,30 @@
 #include <string>
 #include <vector>
 
+#include "const_reader.h"
+#include "db_check.h"
 #include "db_format.h"
+#include "db_test_support.h"
 #include "file_load.h"
 #include "korvid.h"
-#include "line_codec.h"
 
 namespace {
 
 using bytes_t = std::vector<unsigned char>;
 namespace fs = std::filesystem;
 
-class CodecFiles : public ::testing::Test {
+class CodecFiles : public ScratchDir {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
-      const fs::path candidate =
-          fs::temp_directory_path() / ("korvid_codec_" + std::to_string(random()));
-      if (fs::create_directory(candidate)) dir_ = candidate;
-    }
-    ASSERT_FALSE(dir_.empty());
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-  }
-
-  std::string path(const std::string &name) const { return (dir_ / name).string(); }
-
   std::string write(const std::string &name, const bytes_t &bytes) const {
-    const std::string full = path(name);
-    FILE *file = std::fopen(full.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) return full;
-    if (!bytes.empty()) {
-      EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    }
-    std::fclose(file);
-    return full;
+    write_bytes(path(name), std::string(bytes.begin(), bytes.end()));
+    return path(name);
   }
 
   // A file holding the given plain lines (each without its line feed) as
   // the writer stores them.
   std::string write_lines(const std::string &name, const std::vector<std::string> &lines) const {
-    const std::string full = path(name);
-    FILE *file = std::fopen(full.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) return full;
-    for (const std::string &line : lines) {
-      std::vector<unsigned char> encoded(line.size() + 2 * GROUP_SIZE);
-      int length = 0;
-      EXPECT_EQ(line_to_binary((line + "\n").c_str(), encoded.data(), encoded.size(), &length), 0);
-      EXPECT_EQ(print_binary_line(file, encoded.data(), length), 0);
-    }
-    std::fclose(file);
-    return full;
+    write_bytes(path(name), stored_lines(lines));
+    return path(name);
   }
 
   // Whether a file made unreadable by its permissions can still be opened
@@ -78,8 +45,6 @@ class CodecFiles : public ::testing::Test {
     std::fclose(file);
     return true;
   }
-
-  fs::path dir_;
 };
 
 bytes_t random_bytes(size_t size, unsigned seed) {
@@ -237,18 +202,9 @@ TEST_F(CodecFiles, GetConstRefusesAConstantsTextLongerThan255Characters) {
 
 // ---------------------------------------------------------------- output check
 
-// The bytes of the given plain lines (each without its line feed) as the
-// writer stores them.
 bytes_t pack(const std::vector<std::string> &lines) {
-  bytes_t bytes;
-  for (const std::string &line : lines) {
-    std::vector<unsigned char> encoded(line.size() + 2 * GROUP_SIZE);
-    int length = 0;
-    EXPECT_EQ(line_to_binary((line + "\n").c_str(), encoded.data(), encoded.size(), &length), 0);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.begin() + length);
-    bytes.insert(bytes.end(), TERMINATOR, TERMINATOR + TERMINATOR_SIZE);
-  }
-  return bytes;
+  const std::string bytes = stored_lines(lines);
+  return bytes_t(bytes.begin(), bytes.end());
 }
 
 bytes_t operator+(bytes_t a, const bytes_t &b) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db_format.h"
+#include "group_codec.h"
 #include "line_codec.h"
 #include "stored_line.h"
 

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 
-class ConsoleTest : public ScratchTest {
+class ConsoleTest : public ScratchDir {
  protected:
   // Every answer that console_read_line gives for input, until it reports
   // the end (at most a thousand, so that a fault cannot loop for ever).

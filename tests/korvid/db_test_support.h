@@ -1,6 +1,6 @@
-// Helpers for the reader and writer tests: a scratch directory, a console
-// over files with scripted answers, database bytes built from plain lines,
-// and the entries of a list.
+// Helpers for the database and run tests: a console over files with
+// scripted answers, database bytes built from plain lines, and the entries
+// of a list. The scratch directory and byte files are the tests' common ones.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,54 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "byte_files.h"
 #include "console.h"
 #include "db_format.h"
-#include "line_codec.h"
+#include "stored_line.h"
 #include "list.h"
-
-inline std::string read_bytes(const std::filesystem::path &name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_bytes(const std::filesystem::path &name, const std::string &bytes) {
-  std::ofstream out(name, std::ios::binary);
-  out << bytes;
-}
-
-// A fresh directory for one test, removed afterwards with all it holds.
-class ScratchTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::random_device random;
-    const auto base = std::filesystem::current_path();
-    for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
-      const auto candidate = base / ("db_test_" + std::to_string(random()));
-      if (std::filesystem::create_directory(candidate)) dir_ = candidate;
-    }
-    ASSERT_FALSE(dir_.empty()) << "no fresh scratch directory";
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  std::string path(const std::string &name) const { return (dir_ / name).string(); }
-
-  // Names of everything in the directory, sorted.
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(dir_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::filesystem::path dir_;
-};
+#include "scratch_dir.h"
 
 // A console whose answers come from a file holding the given text and whose
 // output goes to a file that output() reads back. Both files are removed
@@ -101,13 +59,9 @@ class ScriptedConsole {
 
 // One stored line: text plus a line feed, encoded, then the terminator.
 inline std::string stored(const std::string &text) {
-  const std::string plain = text + "\n";
-  std::vector<unsigned char> encoded(plain.size() + 2 * GROUP_SIZE);
-  int length = 0;
-  EXPECT_EQ(line_to_binary(plain.c_str(), encoded.data(), encoded.size(), &length), 0);
-  std::string bytes(encoded.begin(), encoded.begin() + length);
-  bytes.append(reinterpret_cast<const char *>(TERMINATOR), TERMINATOR_SIZE);
-  return bytes;
+  std::vector<unsigned char> bytes;
+  EXPECT_TRUE(store_line((text + "\n").c_str(), bytes));
+  return std::string(bytes.begin(), bytes.end());
 }
 
 inline std::string stored_lines(const std::vector<std::string> &texts) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uid_t NOBODY = 65534;
 
-class OutputFilePosixTest : public ScratchTest {
+class OutputFilePosixTest : public ScratchDir {
  protected:
   // take_output's status for the output name, as an unprivileged user when
   // the test runs as root (root may write any file).

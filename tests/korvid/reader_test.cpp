@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "db_io.h"
+#include "db_merge.h"
+#include "db_writer.h"
 #include "db_test_support.h"
 #include "dup_dialogue.h"
 #include "korvid.h"
@@ -40,15 +41,15 @@ std::string choices(const std::string &first_location, const std::string &first_
          "\n      date: " + second_date + "\n      time: " + second_time + PROMPT;
 }
 
-class ReaderTest : public ScratchTest {
+class ReaderTest : public ScratchDir {
  protected:
   void SetUp() override {
-    ScratchTest::SetUp();
+    ScratchDir::SetUp();
     dup_dialogue_restart();
   }
   void TearDown() override {
     dup_dialogue_restart();
-    ScratchTest::TearDown();
+    ScratchDir::TearDown();
   }
 
   // Reads the database bytes into list with the given answers on standard
@@ -57,7 +58,7 @@ class ReaderTest : public ScratchTest {
                    const char *name = "in.bin") {
     ScriptedConsole console(dir_, answers);
     EXPECT_TRUE(console.ready());
-    EXPECT_EQ(read_database_bytes(console.io(), name,
+    EXPECT_EQ(merge_database_bytes(console.io(), name,
                                   reinterpret_cast<const unsigned char *>(bytes.data()),
                                   bytes.size(), list),
               0);

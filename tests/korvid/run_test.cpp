@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db_test_support.h"
-#include "driver.h"
+#include "korvid_main.h"
 #include "dup_dialogue.h"
 #include "file_load.h"
 #include "list.h"
@@ -31,12 +31,12 @@ std::string output_of(int count) {
   return stored_lines(lines);
 }
 
-class RunTest : public ScratchTest {
+class RunTest : public ScratchDir {
  protected:
   void TearDown() override {
     load_fail_reads_after(-1);
     list_fail_allocations_after(-1);
-    ScratchTest::TearDown();
+    ScratchDir::TearDown();
   }
 
   // Runs korvid with args after the program name; answers on standard input.

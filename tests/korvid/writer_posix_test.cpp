@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "db_io.h"
+#include "db_merge.h"
+#include "db_writer.h"
 #include "db_test_support.h"
 #include "file_replace.h"
 
@@ -18,12 +19,12 @@ namespace {
 
 const char CONSTANTS[] = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000";
 
-class WriterPosixTest : public ScratchTest {
+class WriterPosixTest : public ScratchDir {
  protected:
   int write(const std::string &name, list_header *list) {
     ScriptedConsole console(dir_, "");
     EXPECT_TRUE(console.ready());
-    const int status = write_database(console.io(), path(name).c_str(), CONSTANTS, list);
+    const int status = write_database(console.io().out, path(name).c_str(), CONSTANTS, list);
     output_ = console.output();
     return status;
   }

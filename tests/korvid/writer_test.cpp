@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "db_io.h"
+#include "db_merge.h"
+#include "db_writer.h"
 #include "db_test_support.h"
 #include "dup_dialogue.h"
 #include "file_replace.h"
@@ -23,11 +24,11 @@ const std::vector<std::string> ALL_STEPS = {"resolving the name",        "creati
                                             "syncing to disk",           "closing",
                                             "renaming over the old file"};
 
-class WriterTest : public ScratchTest {
+class WriterTest : public ScratchDir {
  protected:
   void TearDown() override {
     file_replace_fail_operation(0);
-    ScratchTest::TearDown();
+    ScratchDir::TearDown();
   }
 
   // Writes list to name in the scratch directory; gives the status and
@@ -35,7 +36,7 @@ class WriterTest : public ScratchTest {
   int write(const std::string &name, const char *const_line, list_header *list) {
     ScriptedConsole console(dir_, "");
     EXPECT_TRUE(console.ready());
-    const int status = write_database(console.io(), path(name).c_str(), const_line, list);
+    const int status = write_database(console.io().out, path(name).c_str(), const_line, list);
     output_ = console.output();
     return status;
   }
@@ -46,7 +47,7 @@ class WriterTest : public ScratchTest {
     ScopedList list;
     ScriptedConsole console(dir_, "");
     dup_dialogue_restart();
-    read_database_bytes(console.io(), name.c_str(),
+    merge_database_bytes(console.io(), name.c_str(),
                         reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
                         list.get());
     return entries_of(list.get());

@@ -1,0 +1,31 @@
+// Merging the entries of one database file into the merged list: each entry
+// looked up by its key, appended when new, settled with the user on the
+// console when it differs from the one already merged.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "console.h"
+#include "list.h"
+
+enum merge_status : int {
+  MERGE_DONE = 0,
+  MERGE_UNREADABLE = -1,     // the file could not be read to its end; the list is untouched
+  MERGE_OUT_OF_MEMORY = -2,  // the list could not take an entry: the merge is not whole
+};
+
+// Merges every entry of the database file held in bytes[0..size) into list
+// (nature 100), resolving duplicates on io. name is the file's name for
+// messages: an entry whose key or value is longer than 255 characters is
+// skipped with a message naming the file. Lines that read as no entry are
+// passed over. MERGE_DONE, or MERGE_OUT_OF_MEMORY as soon as the list cannot
+// take an entry (it then holds what came before).
+merge_status merge_database_bytes(const console &io, const char *name, const unsigned char *bytes,
+                                  size_t size, list_header *list);
+
+// Reads the file at path whole into buffer, which the caller owns (one
+// buffer can serve every file of a run, so that its memory is touched once),
+// and merges it as merge_database_bytes does.
+merge_status merge_database_file(const console &io, const char *path,
+                                 std::vector<unsigned char> &buffer, list_header *list);

@@ -1,0 +1,61 @@
+// One whole run: the command line, the output taken, the constants, the
+// merge pass.
+#include "korvid_main.h"
+
+#include <cstdio>
+
+#include "command_line.h"
+#include "constants_step.h"
+#include "merge_pass.h"
+#include "output_file.h"
+
+namespace {
+
+// Every refusal leaves the output file as it was.
+void report_refusal(output_status status, const char *output_name, const console &io) {
+  const char *why = "";
+  switch (status) {
+    case OUTPUT_TAKEN:
+      return;
+    case OUTPUT_BUSY:
+      why = "is being merged by another run";
+      break;
+    case OUTPUT_NOT_REGULAR:
+      why = "is not a regular file";
+      break;
+    case OUTPUT_UNREADABLE:
+      why = "cannot be read";
+      break;
+    case OUTPUT_NOT_WRITABLE:
+      why = "is not writable";
+      break;
+    case OUTPUT_NOT_DATABASE:
+      why = "is not a database file";
+      break;
+    case OUTPUT_DAMAGED:
+      why = "has damaged lines";
+      break;
+  }
+  std::fprintf(io.out, "\n\nERROR: output file %s %s; nothing was merged.\n", output_name, why);
+}
+
+}  // namespace
+
+int korvid_main(int argc, char **argv, const console &io) {
+  run_request request;
+  if (!gather_run_request(argc, argv, io, request)) return EXIT_DONE;
+  // The output is taken before anything else: locked against other runs and
+  // read whole, once. The constants and its entries come from those bytes.
+  output_file output;
+  bool saved = false;
+  const output_status taken = take_output(request.output_name, &output);
+  if (taken == OUTPUT_TAKEN) {
+    settle_constants(output.bytes.data(), output.bytes.size(), request.zoom_flag, io);
+    saved = merge_inputs(request, output, io);
+  } else {
+    report_refusal(taken, request.output_name, io);
+  }
+  release_output(&output);
+  list_free(&request.inputs);
+  return saved ? EXIT_DONE : EXIT_NOT_SAVED;
+}
