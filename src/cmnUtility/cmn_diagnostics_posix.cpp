@@ -4,17 +4,7 @@
 #include <cstdio>
 
 #include "cmnUtility.h"
-#include "cmn_test_seams.h"
-
-namespace {
-// Private switch: non-zero puts the program's nickname in brackets in front
-// of every debug message.
-int prepend_exe_name = 0;
-}  // namespace
-
-void cmn_set_prepend_exe_name(int value) {
-  prepend_exe_name = value;
-}
+#include "cmn_common.h"
 
 int errorprint(const char *format, ...) {
   va_list arguments;
@@ -31,7 +21,7 @@ int errorPrintToFile(const char *message) {
 
 void debugprint(const char *format, ...) {
   if (debug == 0) return;
-  if (prepend_exe_name != 0) {
+  if (cmn_prepends_exe_name()) {
     fprintf(stderr, "[%s]", dbg_app_nickname != nullptr ? dbg_app_nickname : "");
   }
   va_list arguments;

@@ -1,28 +1,24 @@
 // Time-stamped log lines, alike in both builds.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "cmnUtility.h"
+#include "cmn_common.h"
 
 namespace {
-constexpr size_t kStampSize = 80;
-constexpr char kStampFormat[] = "%Y-%b-%d %H:%M:%S";
-constexpr char kDefaultLogName[] = "rcm.log";
+constexpr size_t STAMP_SIZE = 80;
+constexpr char DEFAULT_LOG_NAME[] = "rcm.log";
 }  // namespace
 
 int cmnLog(char *logName, const char *message) {
-  char stamp[kStampSize];
-  memset(stamp, 0, sizeof stamp);
-  const time_t now = time(nullptr);
-  const struct tm *local = localtime(&now);
-  if (local != nullptr) strftime(stamp, sizeof stamp, kStampFormat, local);
+  char stamp[STAMP_SIZE];
+  cmn_format_local_time(stamp, sizeof stamp);
 
-  const char *name = kDefaultLogName;
+  const char *name = DEFAULT_LOG_NAME;
   if (logName != nullptr) {
     // The caller's buffer learns the default name, so a second call with it
     // appends to the same file.
-    if (logName[0] == '\0') memcpy(logName, kDefaultLogName, sizeof kDefaultLogName);
+    if (logName[0] == '\0') memcpy(logName, DEFAULT_LOG_NAME, sizeof DEFAULT_LOG_NAME);
     name = logName;
   }
 
