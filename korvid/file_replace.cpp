@@ -2,6 +2,7 @@
 // themselves are in file_replace_posix.cpp and file_replace_win32.cpp.
 #include "file_replace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,8 @@
 #include "interrupt_cleanup.h"
 
 namespace {
+
+constexpr int MAX_CREATE_ATTEMPTS = 100;
 
 int fail_at = 0;  // operation number that fails; 0: none
 int performed = 0;
@@ -45,12 +48,41 @@ bool target_as_expected(file_replacement *replacement) {
   return false;
 }
 
+// Creates a new file of a name no one uses beside target: .BASE.kvnew-PID-N.
+int create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
+  static unsigned attempt_counter = 0;
+  char suffix[64];
+  for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
+    std::snprintf(suffix, sizeof suffix, "%s%lu-%u", REPLACE_NEW_FILE_INFIX, platform_process_id(),
+                  attempt_counter++);
+    if (!name_beside(target, suffix, temporary)) {
+      temporary[0] = '\0';
+      return platform_name_too_long(error);
+    }
+    const int made = platform_create_new(temporary, handle, error);
+    if (made != REPLACE_NAME_TAKEN) {
+      if (made != 0) temporary[0] = '\0';
+      return made;
+    }
+  }
+  temporary[0] = '\0';
+  std::snprintf(error, REPLACE_ERROR_SIZE, "creating the new file: %s", std::strerror(EEXIST));
+  return -1;
+}
+
 int fail(file_replacement *replacement) {
   file_replace_abandon(replacement);
   return -1;
 }
 
 }  // namespace
+
+bool name_beside(const char *target, const char *suffix, char *name) {
+  const int directory = static_cast<int>(platform_directory_length(target));
+  const int written = std::snprintf(name, REPLACE_PATH_SIZE, "%.*s.%.*s%s", directory, target,
+                                    REPLACE_BASE_MAX, target + directory, suffix);
+  return written >= 0 && written < REPLACE_PATH_SIZE;
+}
 
 void file_replace_fail_operation(int which) {
   fail_at = which;
@@ -86,8 +118,8 @@ int file_replace_begin_at(const char *target, const file_identity *expected,
     replacement->expected = *expected;
   }
   if (injected_fault("creating the new file", replacement) ||
-      platform_create_beside(replacement->target, replacement->temporary, &replacement->handle,
-                             replacement->error) != 0) {
+      create_beside(replacement->target, replacement->temporary, &replacement->handle,
+                    replacement->error) != 0) {
     replacement->temporary[0] = '\0';
     replacement->handle = REPLACE_NO_HANDLE;
     return -1;

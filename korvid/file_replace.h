@@ -64,6 +64,17 @@ int file_replace_commit(file_replacement *replacement);
 // Closes and removes the fresh file, if any; the target stays as it was.
 void file_replace_abandon(file_replacement *replacement);
 
+// Characters of a file's name kept in the names of the files beside it (its
+// new files, a lock file): enough to tell whose they are, few enough that
+// the names stay within the system's limit.
+constexpr int REPLACE_BASE_MAX = 100;
+// New files are named .BASE.kvnew-PID-N beside the file they replace.
+constexpr char REPLACE_NEW_FILE_INFIX[] = ".kvnew-";
+
+// DIRECTORY/.BASE followed by suffix into name (REPLACE_PATH_SIZE bytes),
+// BASE cut to REPLACE_BASE_MAX characters. false when it does not fit.
+bool name_beside(const char *target, const char *suffix, char *name);
+
 // Test seam: counting from this call, the operation number `which` (1 for
 // the first) of the steps above fails as if the system had refused it:
 // resolving the name, creating, each write, setting the mode, sync, close,

@@ -19,9 +19,19 @@ void platform_directory_of(const char *name, char *directory);
 // its chain of symbolic links (which need not exist yet).
 int platform_resolve_target(const char *path, char *target, char *error);
 
-// Creates a new, empty file of a unique name beside target, opened for
-// writing; its name goes to temporary (REPLACE_PATH_SIZE bytes).
-int platform_create_beside(const char *target, char *temporary, intptr_t *handle, char *error);
+// platform_create_new's result when a file of that name exists already.
+constexpr int REPLACE_NAME_TAKEN = 1;
+
+// Creates the file name, which must not exist yet, opened for writing and
+// readable and writable by its owner only.
+int platform_create_new(const char *name, intptr_t *handle, char *error);
+
+// The id of this process: new files' names carry it, so that no two
+// processes try the same names.
+unsigned long platform_process_id();
+
+// Fills error as for a new file's name too long for the system; -1.
+int platform_name_too_long(char *error);
 
 // Gives the new file the permission bits of target when target exists.
 int platform_keep_mode(intptr_t handle, const char *target, char *error);

@@ -14,10 +14,6 @@
 namespace {
 
 constexpr int MAX_LINK_HOPS = 40;  // as the kernel's own limit on a chain of links
-constexpr int MAX_CREATE_ATTEMPTS = 100;
-// Characters of the old name kept in the new file's name: enough to tell
-// whose it is, few enough that the name stays within the system's limit.
-constexpr int TEMPORARY_BASE_MAX = 100;
 
 int report(char *error, const char *step, int code) {
   std::snprintf(error, REPLACE_ERROR_SIZE, "%s: %s", step, std::strerror(code));
@@ -86,31 +82,24 @@ int platform_resolve_target(const char *path, char *target, char *error) {
   return report(error, "resolving the name", ELOOP);
 }
 
-int platform_create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
-  static unsigned attempt_counter = 0;
-  for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
-    const int directory = static_cast<int>(platform_directory_length(target));
-    if (std::snprintf(temporary, REPLACE_PATH_SIZE, "%.*s.%.*s.kvnew-%ld-%u", directory, target,
-                      TEMPORARY_BASE_MAX, target + directory, static_cast<long>(getpid()),
-                      attempt_counter++) >= REPLACE_PATH_SIZE) {
-      temporary[0] = '\0';
-      return report(error, "creating the new file", ENAMETOOLONG);
-    }
-    // Owner only until it is complete: the content may be another user's
-    // private file. platform_keep_mode gives it its final bits.
-    const int fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      *handle = fd;
-      return 0;
-    }
-    if (errno != EEXIST) {
-      const int code = errno;
-      temporary[0] = '\0';
-      return report(error, "creating the new file", code);
-    }
+int platform_create_new(const char *name, intptr_t *handle, char *error) {
+  // Owner only until it is complete: the content may be another user's
+  // private file. platform_keep_mode gives it its final bits.
+  const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    *handle = fd;
+    return 0;
   }
-  temporary[0] = '\0';
-  return report(error, "creating the new file", EEXIST);
+  if (errno == EEXIST) return REPLACE_NAME_TAKEN;
+  return report(error, "creating the new file", errno);
+}
+
+unsigned long platform_process_id() {
+  return static_cast<unsigned long>(getpid());
+}
+
+int platform_name_too_long(char *error) {
+  return report(error, "creating the new file", ENAMETOOLONG);
 }
 
 int platform_keep_mode(intptr_t handle, const char *target, char *error) {

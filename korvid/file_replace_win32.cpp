@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int MAX_CREATE_ATTEMPTS = 100;
-// Characters of the old name kept in the new file's name: enough to tell
-// whose it is, few enough that the name stays within the system's limit.
-constexpr int TEMPORARY_BASE_MAX = 100;
 constexpr DWORD MAX_WRITE_CHUNK = 1u << 30;
 
 // The C library's text for the system errors a save commonly meets, so that
@@ -82,32 +78,25 @@ int platform_resolve_target(const char *path, char *target, char *error) {
   return 0;
 }
 
-int platform_create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
-  static unsigned attempt_counter = 0;
-  for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
-    const int directory = static_cast<int>(platform_directory_length(target));
-    if (std::snprintf(temporary, REPLACE_PATH_SIZE, "%.*s.%.*s.kvnew-%lu-%u", directory, target,
-                      TEMPORARY_BASE_MAX, target + directory,
-                      static_cast<unsigned long>(GetCurrentProcessId()),
-                      attempt_counter++) >= REPLACE_PATH_SIZE) {
-      temporary[0] = '\0';
-      return report(error, "creating the new file", ERROR_FILENAME_EXCED_RANGE);
-    }
-    // Delete sharing lets an interrupt remove the file while it is open.
-    const HANDLE file = CreateFileA(temporary, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      *handle = reinterpret_cast<intptr_t>(file);
-      return 0;
-    }
-    const DWORD code = GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      temporary[0] = '\0';
-      return report(error, "creating the new file", code);
-    }
+int platform_create_new(const char *name, intptr_t *handle, char *error) {
+  // Delete sharing lets an interrupt remove the file while it is open.
+  const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    *handle = reinterpret_cast<intptr_t>(file);
+    return 0;
   }
-  temporary[0] = '\0';
-  return report(error, "creating the new file", ERROR_FILE_EXISTS);
+  const DWORD code = GetLastError();
+  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return REPLACE_NAME_TAKEN;
+  return report(error, "creating the new file", code);
+}
+
+unsigned long platform_process_id() {
+  return static_cast<unsigned long>(GetCurrentProcessId());
+}
+
+int platform_name_too_long(char *error) {
+  return report(error, "creating the new file", ERROR_FILENAME_EXCED_RANGE);
 }
 
 // Windows files carry no permission bits; a read-only old file makes the

@@ -12,30 +12,17 @@
 
 namespace {
 
-// Characters of the output's name kept in the names of the files beside it,
-// as the new files of a save keep them (file_replace_*.cpp).
-constexpr int BESIDE_BASE_MAX = 100;
 constexpr char LOCK_SUFFIX[] = ".kvlock";
-constexpr char NEW_FILE_INFIX[] = ".kvnew-";
-
-// DIRECTORY/.BASE followed by suffix, BASE cut to BESIDE_BASE_MAX characters.
-// false when it does not fit.
-bool name_beside(const char *target, const char *suffix, char *name) {
-  const int directory = static_cast<int>(platform_directory_length(target));
-  const int written = std::snprintf(name, REPLACE_PATH_SIZE, "%.*s.%.*s%s", directory, target,
-                                    BESIDE_BASE_MAX, target + directory, suffix);
-  return written >= 0 && written < REPLACE_PATH_SIZE;
-}
 
 // New files of earlier saves of this output that never finished, left by a
 // run that was killed outright. The lock is held, so none of them can belong
-// to a run still going. A name cut to BESIDE_BASE_MAX characters could be
+// to a run still going. A name cut to REPLACE_BASE_MAX characters could be
 // another output's: those are left alone.
 void remove_leftover_new_files(const char *target) {
   const char *base = target + platform_directory_length(target);
-  if (std::strlen(base) > static_cast<size_t>(BESIDE_BASE_MAX)) return;
+  if (std::strlen(base) > static_cast<size_t>(REPLACE_BASE_MAX)) return;
   char prefix[REPLACE_PATH_SIZE];
-  std::snprintf(prefix, sizeof prefix, ".%s%s", base, NEW_FILE_INFIX);
+  std::snprintf(prefix, sizeof prefix, ".%s%s", base, REPLACE_NEW_FILE_INFIX);
   remove_files_named(target, prefix);
 }
 
