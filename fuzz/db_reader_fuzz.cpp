@@ -14,8 +14,8 @@
 #include "db_merge.h"
 #include "dup_dialogue.h"
 #include "korvid.h"
-#include "stored_line.h"
 #include "list.h"
+#include "stored_line.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <cstring>
 #include <vector>
 
+#include "const_reader.h"
 #include "db_format.h"
 #include "file_load.h"
-#include "korvid_cat.h"
-#include "const_reader.h"
 #include "korvid.h"
+#include "korvid_cat.h"
 #include "stored_line.h"
 
 namespace {

@@ -1,10 +1,11 @@
 // The header constants reader: the constants text of a database file's first
 // stored line.
+#include "const_reader.h"
+
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "const_reader.h"
 #include "db_format.h"
 #include "file_load.h"
 #include "korvid.h"

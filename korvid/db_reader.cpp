@@ -10,7 +10,7 @@ namespace {
 
 // Inside the reader only: a line that is the constants line, which
 // read_entry passes over.
-constexpr auto ENTRY_CONSTANTS = static_cast<entry_result>(ENTRY_END + 1);
+constexpr auto ENTRY_CONSTANTS = static_cast<entry_result>(ENTRY_END - 1);
 
 // The longest line that can hold an entry the list can keep: a key and a
 // value of TEXT_MAX characters and the comma between them. Decoding stops a

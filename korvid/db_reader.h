@@ -13,10 +13,10 @@ struct db_entry {
 };
 
 enum entry_result : int {
-  ENTRY_READ = 0,      // *entry holds the key and the value of the next entry
-  ENTRY_TOO_LONG = 1,  // a line whose key or value is longer than TEXT_MAX characters
-  ENTRY_DAMAGED = 2,   // a line with no key or no comma: neither an entry nor constants
-  ENTRY_END = 3,       // no stored line is left
+  ENTRY_READ = 0,       // *entry holds the key and the value of the next entry
+  ENTRY_TOO_LONG = -1,  // a line whose key or value is longer than TEXT_MAX characters
+  ENTRY_DAMAGED = -2,   // a line with no key or no comma: neither an entry nor constants
+  ENTRY_END = -3,       // no stored line is left
 };
 
 // Where a reader stands in bytes it does not own; they must outlive it.

@@ -87,7 +87,8 @@ write_status save(FILE *messages, const char *name, const char *const_line, list
   buffer.file = &file;
   buffer.used = 0;
   buffer.error[0] = '\0';
-  if (!write_content(&buffer, const_line, list)) return report_failure(messages, name, buffer.error);
+  if (!write_content(&buffer, const_line, list))
+    return report_failure(messages, name, buffer.error);
   const int committed = file_replace_commit(&file);
   if (committed == REPLACE_TARGET_CHANGED) return WRITE_TARGET_CHANGED;
   if (committed != 0) return report_failure(messages, name, file.error);

@@ -14,8 +14,8 @@ void describe(const struct stat &status, file_identity *identity) {
   identity->device = static_cast<unsigned long long>(status.st_dev);
   identity->object = static_cast<unsigned long long>(status.st_ino);
   identity->size = static_cast<long long>(status.st_size);
-  identity->modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL +
-                       status.st_mtim.tv_nsec;
+  identity->modified =
+      static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ void skip_input(const console &io) {
 }
 
 // MERGE_DONE (also for a skipped input), or MERGE_OUT_OF_MEMORY.
-merge_status read_input(const char *name, std::vector<unsigned char> &buffer,
-                        list_header *merged, const console &io) {
+merge_status read_input(const char *name, std::vector<unsigned char> &buffer, list_header *merged,
+                        const console &io) {
   if (!names_existing_object(name)) return MERGE_DONE;
   if (std::strstr(name, ".bin") == nullptr) {
     std::fprintf(io.out, "\n ERROR: File %s is not correct name format (*.bin).\n", name);
@@ -43,8 +43,8 @@ merge_status read_input(const char *name, std::vector<unsigned char> &buffer,
 // of the run and is merged from those bytes, never read a second time: a
 // second read could fail, or find another file, and the merge would then
 // replace the output with the other inputs alone.
-merge_status read_output(const run_request &request, const output_file &output,
-                         list_header *merged, const console &io) {
+merge_status read_output(const run_request &request, const output_file &output, list_header *merged,
+                         const console &io) {
   if (!output.identity.exists) return MERGE_DONE;  // a new output: nothing to merge yet
   std::fprintf(io.out, "\n READ the BINARY file %s\n", request.output_name);
   return merge_database_bytes(io, request.output_name, output.bytes.data(), output.bytes.size(),

@@ -12,13 +12,13 @@
 #include "file_replace.h"
 
 enum output_status : int {
-  OUTPUT_TAKEN = 0,         // locked, read, and sound to replace
-  OUTPUT_BUSY = 1,          // another run holds its lock
-  OUTPUT_NOT_REGULAR = 2,   // a FIFO, device or socket
-  OUTPUT_UNREADABLE = 3,    // cannot be read whole (a directory, no permission, an I/O error)
-  OUTPUT_NOT_WRITABLE = 4,  // the file, or its directory, may not be written
-  OUTPUT_NOT_DATABASE = 5,  // does not begin with a stored line
-  OUTPUT_DAMAGED = 6,       // holds lines a merge would drop
+  OUTPUT_TAKEN = 0,          // locked, read, and sound to replace
+  OUTPUT_BUSY = -1,          // another run holds its lock
+  OUTPUT_NOT_REGULAR = -2,   // a FIFO, device or socket
+  OUTPUT_UNREADABLE = -3,    // cannot be read whole (a directory, no permission, an I/O error)
+  OUTPUT_NOT_WRITABLE = -4,  // the file, or its directory, may not be written
+  OUTPUT_NOT_DATABASE = -5,  // does not begin with a stored line
+  OUTPUT_DAMAGED = -6,       // holds lines a merge would drop
 };
 
 struct output_file {

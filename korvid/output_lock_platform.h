@@ -6,8 +6,8 @@
 
 enum lock_result : int {
   LOCK_TAKEN = 0,
-  LOCK_BUSY = 1,    // another process holds it
-  LOCK_FAILED = 2,  // the lock file cannot be made (errno or the system tells why)
+  LOCK_BUSY = -1,    // another process holds it
+  LOCK_FAILED = -2,  // the lock file cannot be made (errno or the system tells why)
 };
 
 // Takes the exclusive lock of lock_name, creating the file when missing,

@@ -11,8 +11,8 @@ struct stored_line {
 };
 
 enum stored_line_status : int {
-  STORED_LINE_FOUND = 1,  // *line set, *offset moved past the terminator
-  STORED_LINE_END = 0,    // no complete stored line remains (end or torn tail)
+  STORED_LINE_FOUND = 0,  // *line set, *offset moved past the terminator
+  STORED_LINE_END = -1,   // no complete stored line remains (end or torn tail)
 };
 
 // Reads the stored line that starts at *offset in bytes[0..size). The
@@ -27,8 +27,8 @@ stored_line_status read_stored_line(const unsigned char *bytes, size_t size, siz
 
 enum stored_line_form : int {
   LINE_WELL_FORMED = 0,  // a complete, well-formed stored line begins the bytes
-  LINE_INCOMPLETE = 1,   // nothing wrong so far, but the bytes end first
-  LINE_MALFORMED = 2,    // the bytes cannot begin a stored line the writer wrote
+  LINE_INCOMPLETE = -1,  // nothing wrong so far, but the bytes end first
+  LINE_MALFORMED = -2,   // the bytes cannot begin a stored line the writer wrote
 };
 
 // Whether bytes[0..size) begin with a well-formed stored line: one or more

@@ -1,11 +1,12 @@
 // The console's answers: one line of input is one answer, however long it
 // is, and nothing of one line comes back as the answer to the next question.
+#include "console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "db_test_support.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "byte_files.h"
 #include "console.h"
 #include "db_format.h"
-#include "stored_line.h"
 #include "list.h"
 #include "scratch_dir.h"
+#include "stored_line.h"
 
 // A console whose answers come from a file holding the given text and whose
 // output goes to a file that output() reads back. Both files are removed

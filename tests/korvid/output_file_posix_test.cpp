@@ -25,11 +25,11 @@ class OutputFilePosixTest : public ScratchDir {
       output_file output;
       const output_status status = take_output(path(name).c_str(), &output);
       release_output(&output);
-      _exit(status);
+      _exit(-status);  // statuses are 0 or negative
     }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? -WEXITSTATUS(status) : 1;
   }
 };
 

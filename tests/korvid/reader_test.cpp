@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "db_merge.h"
-#include "db_writer.h"
 #include "db_test_support.h"
+#include "db_writer.h"
 #include "dup_dialogue.h"
 #include "korvid.h"
 
@@ -59,8 +59,8 @@ class ReaderTest : public ScratchDir {
     ScriptedConsole console(dir_, answers);
     EXPECT_TRUE(console.ready());
     EXPECT_EQ(merge_database_bytes(console.io(), name,
-                                  reinterpret_cast<const unsigned char *>(bytes.data()),
-                                  bytes.size(), list),
+                                   reinterpret_cast<const unsigned char *>(bytes.data()),
+                                   bytes.size(), list),
               0);
     return console.output();
   }
@@ -285,11 +285,11 @@ INSTANTIATE_TEST_SUITE_P(
         dialogue_case{"100 unoffered numbers end the answers", 0, FOURS_THEN_ONE_100.c_str(),
                       repeated(MENU + H, 100) + MENU + INPUT_ENDED, FIRST_VALUE, 0, true},
         dialogue_case{"99 threes at menu and selection, then 2", 0, THREES_THEN_TWO_99.c_str(),
-                      MENU + repeated(H + ASK + MENU, 49) + H + ASK + TOOK_SECOND, SECOND_VALUE,
-                      3, false},
+                      MENU + repeated(H + ASK + MENU, 49) + H + ASK + TOOK_SECOND, SECOND_VALUE, 3,
+                      false},
         dialogue_case{"100 threes at menu and selection end the answers", 0,
-                      THREES_THEN_TWO_100.c_str(), MENU + repeated(H + ASK + MENU, 50) + INPUT_ENDED,
-                      FIRST_VALUE, 0, true}));
+                      THREES_THEN_TWO_100.c_str(),
+                      MENU + repeated(H + ASK + MENU, 50) + INPUT_ENDED, FIRST_VALUE, 0, true}));
 
 TEST_F(ReaderTest, UnsettledAnswersAreCountedAfreshForEveryDuplicate) {
   ScopedList list(entry_list{{"k", FIRST_VALUE}, {"m", FIRST_VALUE}});
@@ -297,9 +297,9 @@ TEST_F(ReaderTest, UnsettledAnswersAreCountedAfreshForEveryDuplicate) {
   // k: 99 threes, then selection 1 as the hundredth answer. m, with the
   // standing ask: 99 threes again, then 1 at the menu as its hundredth.
   const std::string answers = repeated("3\n", 99) + "1\n" + repeated("3\n", 99) + "1\n";
-  EXPECT_EQ(read(bytes, list.get(), answers),
-            repeated(MENU + H + ASK, 50) + KEPT_FIRST + repeated(header("m") + ASK + MENU, 50) +
-                header("m") + LATEST);
+  EXPECT_EQ(read(bytes, list.get(), answers), repeated(MENU + H + ASK, 50) + KEPT_FIRST +
+                                                  repeated(header("m") + ASK + MENU, 50) +
+                                                  header("m") + LATEST);
   EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", FIRST_VALUE}, {"m", SECOND_VALUE}}));
   EXPECT_FALSE(dup_answers_ended());
   EXPECT_EQ(dup_set, 1);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "db_test_support.h"
-#include "korvid_main.h"
 #include "dup_dialogue.h"
 #include "file_load.h"
+#include "korvid_main.h"
 #include "list.h"
 
 namespace {
@@ -55,6 +55,42 @@ class RunTest : public ScratchDir {
   std::string output_;
 };
 
+TEST_F(RunTest, AZoomAndADuplicateGoThroughTheConsoleGiven) {
+  write_bytes(path("out.bin"), stored_lines({"HAYSTACK_DEF_CONST,0.01,0.02,0.03,0.04,0.05",
+                                             "k1,Oslo,2001-01-01,10:00"}));
+  write_bytes(path("in.bin"), stored_lines({CONSTANTS, "k1,Bergen,2002-02-02,11:00"}));
+  const std::string out = path("out.bin");
+  const std::string in = path("in.bin");
+  EXPECT_EQ(run({out, "-z", in}, "3\n3\n2\n"), EXIT_DONE);
+  EXPECT_EQ(output_,
+            "\n\nCURRENT DEFAULT CONSTANTS: 0.01,0.02,0.03,0.04,0.05 "
+            "\n  Enter zoom value: "
+            "\n    Values are not to exceed 10%. Values adjusted."
+            "\n\nNEW DEFAULT CONSTANTS: 0.030000,0.060000,0.090000,0.100000,0.100000\n\n"
+            "\n READ the BINARY file " +
+                out +
+                "\n"
+                "\n READ the BINARY file " +
+                in +
+                "\n"
+                "\n\nChoose option for duplicate entries:"
+                "\n  1. Always use entry with latest date."
+                "\n  2. Always use entry with earliest date."
+                "\n  3. Always ask which entry to use."
+                "\nSelect: "
+                "\n\nDuplicate entries found for k1:"
+                "\n   1. location Oslo\n      date: 2001-01-01\n      time: 10:00"
+                // Decoding gives back the padding of the line's last group.
+                "\n   2. location Bergen\n      date: 2002-02-02\n      time: 11:00  "
+                "\n\n Please select 1 or 2 (3 for other options):\n"
+                "  Database updated with second entry.\n"
+                "\n WRITE the MERGED BINARY file " +
+                out + "\n");
+  EXPECT_EQ(read_bytes(out),
+            stored_lines({"HAYSTACK_DEF_CONST,0.030000,0.060000,0.090000,0.100000,0.100000",
+                          "k1,Bergen,2002-02-02,11:00  "}));
+}
+
 TEST_F(RunTest, AnOutputThatCannotBeReadWholeIsLeftAlone) {
   // The first block reads; the rest fails. Merging only what came would
   // replace the output with a fraction of it.
@@ -63,8 +99,8 @@ TEST_F(RunTest, AnOutputThatCannotBeReadWholeIsLeftAlone) {
   write_bytes(path("in.bin"), stored_lines({CONSTANTS, entry_line(5000)}));
   load_fail_reads_after(4096);
   EXPECT_EQ(run({path("out.bin"), "-z", path("in.bin")}, "2\n1\n"), EXIT_NOT_SAVED);
-  EXPECT_EQ(output_, "\n\nERROR: output file " + path("out.bin") +
-                         " cannot be read; nothing was merged.\n");
+  EXPECT_EQ(output_,
+            "\n\nERROR: output file " + path("out.bin") + " cannot be read; nothing was merged.\n");
   EXPECT_EQ(read_bytes(path("out.bin")), old);
   EXPECT_EQ(entries(), (std::vector<std::string>{"in.bin", "out.bin"}));
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "db_merge.h"
-#include "db_writer.h"
 #include "db_test_support.h"
+#include "db_writer.h"
 #include "file_replace.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "db_merge.h"
-#include "db_writer.h"
 #include "db_test_support.h"
+#include "db_writer.h"
 #include "dup_dialogue.h"
 #include "file_replace.h"
 #include "korvid.h"
@@ -19,10 +19,10 @@ const char FIVE_CONSTANTS[] = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.0
 
 // The steps of a save, in their order: the data reach the disk before the
 // rename makes them the file.
-const std::vector<std::string> ALL_STEPS = {"resolving the name",        "creating the new file",
-                                            "writing",                   "setting the permissions",
-                                            "syncing to disk",           "closing",
-                                            "renaming over the old file"};
+const std::vector<std::string> ALL_STEPS = {
+    "resolving the name",        "creating the new file", "writing",
+    "setting the permissions",   "syncing to disk",       "closing",
+    "renaming over the old file"};
 
 class WriterTest : public ScratchDir {
  protected:
@@ -48,8 +48,8 @@ class WriterTest : public ScratchDir {
     ScriptedConsole console(dir_, "");
     dup_dialogue_restart();
     merge_database_bytes(console.io(), name.c_str(),
-                        reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
-                        list.get());
+                         reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
+                         list.get());
     return entries_of(list.get());
   }
 
