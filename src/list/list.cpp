@@ -1,55 +1,20 @@
-// The typed list: nodes, insertion, lookup, update, re-ordering and release.
+// The typed list: the chain of nodes and the public operations on it.
 //
 // Each node is one piece of memory: the node record, then its name value,
 // then its type value, each sized to what it holds (at least kMinValueSize
-// bytes, a multiple of 8), carved from the list's chunks (see list_chunk). A
+// bytes, a multiple of 8), carved from the list's chunks (list_memory.h). A
 // type that outgrows its room on list_update moves to a block of its own.
-// Lookups by a string name go through a hash index of the names (see
-// list_index), built on first use and kept exact from then on.
+// Lookups by a string name go through the index of the names (list_index.h).
 #include "list.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "highwayhash/sip_hash.h"
-#include "list_chunk_memory.h"
-#include "list_random.h"
+#include "list_index.h"
+#include "list_memory.h"
 #include "list_report.h"
 #include "list_values.h"
-
-// The name index. Every node's name, read as a string, is hashed. The nodes
-// whose name comes first in chain order ("leaders") sit in an open-address
-// table of slots, each with the leader's hash beside it, so that a lookup of
-// a missing name mostly reads the table alone; each leader heads the nodes
-// of the same name by same_name (in no particular order). A lookup by name
-// still answers with the node that a walk from head would meet first.
-//
-// A merge looks a key up and, when it is missing, appends it at once. The
-// index remembers the name its last lookup missed, so that such an append
-// need not look it up a second time.
-//
-// The index never fills past three quarters of its slots: beyond that the
-// runs of taken slots that a lookup reads grow long. An operation that
-// would take a new name into a full index and cannot double it fails for
-// want of memory instead, before anything in the list changes.
-struct index_slot {
-  list_node *leader;  // null: the slot is free
-  unsigned hash;
-};
-
-struct list_index {
-  unsigned slot_count;    // a power of two
-  unsigned leader_count;  // distinct names, below slot_count
-  index_slot *slots;      // in the same heap block
-  size_t block_size;      // bytes of that block
-  bool missed_valid;      // no node named missed_name is in the index
-  unsigned missed_hash;
-  char missed_name[LIST_SLOT_SIZE];
-};
 
 namespace {
 
@@ -58,111 +23,11 @@ namespace {
 // string from a double) stays inside it and finds a terminator.
 constexpr size_t kMinValueSize = 16;
 constexpr size_t kValueAlign = 8;  // doubles and references
-constexpr unsigned kMinSlots = 16;
-constexpr unsigned kMaxSlots = 0x40000000u;  // doubling stays within unsigned
 
 static_assert(sizeof(list_node) % kValueAlign == 0, "values follow the node aligned");
-static_assert(sizeof(list_index) % alignof(index_slot) == 0, "slots follow the index aligned");
 static_assert(LIST_SLOT_SIZE <= 0xFFFF, "type_capacity holds any string storage");
 
 constexpr char kNoSuchNature[] = "There is no such nature of list.\n";
-
-// ---- allocation ---------------------------------------------------------
-
-// Allocations still allowed before they fail; negative: no limit.
-int allocations_left = -1;
-
-// The one way this module takes memory, so that tests can exhaust it.
-// Blocks come back zero-filled.
-void *take_memory(size_t size) {
-  if (allocations_left == 0) return nullptr;
-  if (allocations_left > 0) --allocations_left;
-  return std::calloc(1, size);
-}
-
-void give_back(void *block) {
-  std::free(block);
-}
-
-// ---- the hash of names --------------------------------------------------
-
-// The key of the name hash, the same for every list of the process.
-highwayhash::HH_U64 hash_key[2];
-bool hash_keyed = false;
-
-// Without randomness from the system the key still differs from run to run
-// and is not known when a file is made: the clocks at their finest and the
-// places where the system put the stack and the code (address-space
-// randomisation), mixed by the hash itself. A fixed key would silently give
-// the flooding back.
-void key_from_the_run() {
-  int on_the_stack = 0;
-  const highwayhash::HH_U64 material[] = {
-      static_cast<highwayhash::HH_U64>(std::chrono::steady_clock::now().time_since_epoch().count()),
-      static_cast<highwayhash::HH_U64>(std::chrono::system_clock::now().time_since_epoch().count()),
-      reinterpret_cast<std::uintptr_t>(&on_the_stack),
-      reinterpret_cast<std::uintptr_t>(&key_from_the_run),
-  };
-  const char *bytes = reinterpret_cast<const char *>(material);
-  const highwayhash::HH_U64 mixer[2] = {material[0], material[2]};
-  hash_key[0] = highwayhash::SipHash13(mixer, bytes, sizeof material);
-  const highwayhash::HH_U64 second_mixer[2] = {hash_key[0], material[1]};
-  hash_key[1] = highwayhash::SipHash13(second_mixer, bytes, sizeof material);
-}
-
-// The key is drawn when the first name is hashed, where nothing can skip it.
-void key_the_hash() {
-  if (hash_keyed) return;
-  if (!list_os_random(hash_key, sizeof hash_key)) key_from_the_run();
-  hash_keyed = true;
-}
-
-}  // namespace
-
-// Nodes are carved from large blocks that the list owns and releases with
-// itself: one heap block per node would spend most of a merge in the
-// allocator. A node given back before the list goes keeps its room.
-struct list_chunk {
-  list_chunk *next;
-  size_t used;
-  size_t size;
-};
-
-namespace {
-
-constexpr size_t kChunkSize = LIST_CHUNK_ALIGN;
-// Nodes larger than this take a heap block of their own.
-constexpr size_t kChunkedNodeMax = kChunkSize / 16;
-static_assert(sizeof(list_chunk) % 8 == 0, "nodes follow the chunk record aligned");
-
-// Zeroed room for a node of `size` bytes (a multiple of 8), counted as one
-// allocation like any other.
-list_node *take_node_memory(list_header *list, size_t size) {
-  if (size > kChunkedNodeMax) return static_cast<list_node *>(take_memory(size));
-  if (allocations_left == 0) return nullptr;
-  list_chunk *chunk = list->chunks;
-  if (chunk == nullptr || chunk->size - chunk->used < size) {
-    chunk = static_cast<list_chunk *>(take_chunk_memory(kChunkSize));
-    if (chunk == nullptr) return nullptr;
-    chunk->next = list->chunks;
-    chunk->used = sizeof(list_chunk);
-    chunk->size = kChunkSize;
-    list->chunks = chunk;
-  }
-  if (allocations_left > 0) --allocations_left;
-  auto *node = reinterpret_cast<list_node *>(reinterpret_cast<char *>(chunk) + chunk->used);
-  chunk->used += size;
-  node->in_chunk = 1;
-  return node;
-}
-
-void release_chunks(list_header *list) {
-  while (list->chunks != nullptr) {
-    list_chunk *following = list->chunks->next;
-    give_back_chunk_memory(list->chunks, list->chunks->size);
-    list->chunks = following;
-  }
-}
 
 // ---- values -------------------------------------------------------------
 
@@ -218,24 +83,6 @@ bool insert_handles(int nature) {
   }
 }
 
-size_t text_length(const char *text) {
-  return strnlen(text, LIST_STRING_MAX);
-}
-
-// Strings are compared as if cut at LIST_STRING_MAX characters, the way
-// they are stored; unsigned bytes, strcmp order.
-int compare_text(const char *first, const char *second) {
-  return std::strncmp(first, second, LIST_STRING_MAX);
-}
-
-// Copies a string cut at LIST_STRING_MAX characters, with its terminator;
-// `destination` has room for LIST_SLOT_SIZE bytes.
-void copy_text(void *destination, const char *source) {
-  const size_t length = text_length(source);
-  std::memmove(destination, source, length);
-  static_cast<char *>(destination)[length] = '\0';
-}
-
 size_t round_up(size_t size) {
   return (size + kValueAlign - 1) / kValueAlign * kValueAlign;
 }
@@ -274,30 +121,7 @@ void store_value(char *storage, value_kind kind, const void *argument) {
   }
 }
 
-// The string, cut as compare_text cuts it, hashed by SipHash-1-3 under the
-// process's key. With a hash that anyone can compute, a file can be made
-// whose names all fall on a few slots, and each lookup then reads through
-// all of them; a keyed hash built against that leaves no way to aim at a
-// slot without the key. The 1-3 rounds variant is the one hash tables use:
-// about as cheap as a plain multiply-and-xor hash on names of ten to twenty
-// bytes. The index takes the low bits of the low 32 bits.
-unsigned hash_text(const char *text) {
-  key_the_hash();
-  return static_cast<unsigned>(highwayhash::SipHash13(hash_key, text, text_length(text)));
-}
-
 // ---- nodes --------------------------------------------------------------
-
-// The hash of a new node's stored name. A merge appends the very name that
-// its last lookup missed, whose hash the index still holds: hashing it again
-// would double the hashing of a merge.
-unsigned hash_of_new_name(const list_header *list, const char *name) {
-  const list_index *index = list->index;
-  if (index != nullptr && index->missed_valid && compare_text(index->missed_name, name) == 0) {
-    return index->missed_hash;
-  }
-  return hash_text(name);
-}
 
 // A node whose values are read from the arguments by `kinds`; null when
 // memory is exhausted.
@@ -305,8 +129,11 @@ list_node *make_node(list_header *list, int nature, nature_kinds kinds, const vo
                      const void *type) {
   const size_t name_size = storage_size(kinds.name, name);
   const size_t type_size = storage_size(kinds.type, type);
-  list_node *node = take_node_memory(list, sizeof(list_node) + name_size + type_size);
+  bool carved = false;
+  auto *node = static_cast<list_node *>(
+      take_node_room(&list->chunks, sizeof(list_node) + name_size + type_size, &carved));
   if (node == nullptr) return nullptr;
+  node->in_chunk = carved ? 1 : 0;
   node->nature = nature;
   node->name = reinterpret_cast<char *>(node + 1);
   node->type = node->name + name_size;
@@ -344,190 +171,6 @@ int store_text_type(list_node *node, const char *text) {
   return 1;
 }
 
-// ---- the name index -----------------------------------------------------
-
-// Large indexes take chunk memory, for the page faults it saves.
-list_index *make_index(unsigned slot_count) {
-  size_t size = sizeof(list_index) + slot_count * sizeof(index_slot);
-  list_index *index = nullptr;
-  if (size < LIST_CHUNK_ALIGN) {
-    index = static_cast<list_index *>(take_memory(size));
-  } else if (allocations_left != 0) {
-    size = (size + LIST_CHUNK_ALIGN - 1) / LIST_CHUNK_ALIGN * LIST_CHUNK_ALIGN;
-    index = static_cast<list_index *>(take_chunk_memory(size));
-    if (index != nullptr && allocations_left > 0) --allocations_left;
-  }
-  if (index == nullptr) return nullptr;
-  index->slot_count = slot_count;
-  index->slots = reinterpret_cast<index_slot *>(index + 1);
-  index->block_size = size;
-  return index;
-}
-
-void release_index(list_index *index) {
-  if (index == nullptr) return;
-  if (index->block_size < LIST_CHUNK_ALIGN) {
-    give_back(index);
-  } else {
-    give_back_chunk_memory(index, index->block_size);
-  }
-}
-
-void drop_index(list_header *list) {
-  release_index(list->index);
-  list->index = nullptr;
-}
-
-// The slot of the leader named `text`, or the free slot where it would go.
-index_slot *slot_for(list_index *index, unsigned hash, const char *text) {
-  const unsigned mask = index->slot_count - 1;
-  for (unsigned i = hash & mask;; i = (i + 1) & mask) {
-    index_slot *slot = &index->slots[i];
-    if (slot->leader == nullptr ||
-        (slot->hash == hash && compare_text(slot->leader->name, text) == 0)) {
-      return slot;
-    }
-  }
-}
-
-list_node *find_leader(list_index *index, unsigned hash, const char *text) {
-  return slot_for(index, hash, text)->leader;
-}
-
-// The caller has made room (make_room, or an index sized for the names).
-void link_leader(list_index *index, list_node *node) {
-  index_slot *slot = slot_for(index, node->name_hash, node->name);
-  slot->leader = node;
-  slot->hash = node->name_hash;
-  ++index->leader_count;
-}
-
-bool has_room(const list_index *index) {
-  return index->leader_count < index->slot_count / 4 * 3;
-}
-
-// Whether the index can take one more name, doubling it when it is full.
-bool make_room(list_header *list) {
-  list_index *old_index = list->index;
-  if (has_room(old_index)) return true;
-  if (old_index->slot_count >= kMaxSlots) return false;
-  list_index *index = make_index(old_index->slot_count * 2);
-  if (index == nullptr) return false;
-  for (unsigned i = 0; i < old_index->slot_count; ++i) {
-    if (old_index->slots[i].leader != nullptr) link_leader(index, old_index->slots[i].leader);
-  }
-  release_index(old_index);
-  list->index = index;
-  return true;
-}
-
-void add_follower(list_node *leader, list_node *node) {
-  node->same_name = leader->same_name;
-  leader->same_name = node;
-}
-
-// Builds the index over the chain with room for `names` names; false when
-// there is no memory for it (the list has none then).
-bool build_index(list_header *list, unsigned names) {
-  unsigned slot_count = kMinSlots;
-  while (slot_count / 4 * 3 < names && slot_count < kMaxSlots) slot_count *= 2;
-  if (slot_count / 4 * 3 < names) return false;
-  list_index *index = make_index(slot_count);
-  if (index == nullptr) return false;
-  list_node *node = list->head;
-  for (int count = 0; count < list->num; ++count, node = node->next) {
-    // In chain order, so that the first node of each name leads it.
-    node->same_name = nullptr;
-    list_node *leader = find_leader(index, node->name_hash, node->name);
-    if (leader != nullptr) {
-      add_follower(leader, node);
-    } else {
-      link_leader(index, node);
-    }
-  }
-  list->index = index;
-  return true;
-}
-
-// Whether the last lookup that missed was for this very name, and nothing
-// named so has joined the index since.
-bool known_missing(const list_index *index, const list_node *node) {
-  return index->missed_valid && index->missed_hash == node->name_hash &&
-         compare_text(index->missed_name, node->name) == 0;
-}
-
-void remember_miss(list_index *index, unsigned hash, const char *text) {
-  index->missed_valid = true;
-  index->missed_hash = hash;
-  copy_text(index->missed_name, text);
-}
-
-void add_leader(list_index *index, list_node *node) {
-  index->missed_valid = false;
-  link_leader(index, node);
-}
-
-// Makes the index ready to take `node` before the node is linked, so that
-// a failure leaves the list as it was: builds it when a lookup has asked
-// for it and none is there (memory wanting then, or re-ordering dropped
-// it), and makes room when the name is new. *leader receives the node that
-// leads the name, null for a new name. false when memory is wanting.
-bool ready_index_for(list_header *list, const list_node *node, list_node **leader) {
-  *leader = nullptr;
-  if (list->index == nullptr) {
-    if (!list->index_wanted) return true;
-    if (!build_index(list, static_cast<unsigned>(list->num) + 1)) return false;
-  }
-  if (!known_missing(list->index, node)) {
-    *leader = find_leader(list->index, node->name_hash, node->name);
-    if (*leader != nullptr) return true;
-  }
-  return make_room(list);
-}
-
-// Takes an appended node in; `leader` as ready_index_for gave it.
-void note_appended(list_header *list, list_node *node, list_node *leader) {
-  if (list->index == nullptr) return;
-  node->same_name = nullptr;
-  if (leader != nullptr) {
-    add_follower(leader, node);
-  } else {
-    add_leader(list->index, node);
-  }
-}
-
-// `node` now comes first among the nodes of its name: it takes the place
-// of the former leader in its slot.
-void replace_leader(list_index *index, list_node *leader, list_node *node) {
-  slot_for(index, leader->name_hash, leader->name)->leader = node;
-  node->same_name = leader;
-}
-
-// Takes an inserted node in, after ready_index_for. `preceded` tells
-// whether a node of the same name comes before `node` in the chain; only
-// then does the former leader keep its place.
-void note_inserted(list_header *list, list_node *node, bool preceded) {
-  if (list->index == nullptr) return;
-  node->same_name = nullptr;
-  list_node *leader = find_leader(list->index, node->name_hash, node->name);
-  if (leader == nullptr) {
-    add_leader(list->index, node);
-  } else if (preceded) {
-    add_follower(leader, node);
-  } else {
-    replace_leader(list->index, leader, node);
-  }
-}
-
-// The index of the list, built now if it has none; null when there is no
-// memory for it: the caller then walks the chain, and the next append or
-// insert builds the index or fails.
-list_index *index_of(list_header *list) {
-  list->index_wanted = true;
-  if (list->index == nullptr) build_index(list, static_cast<unsigned>(list->num));
-  return list->index;
-}
-
 bool has_text_name(int nature) {
   return nature == NATURE_STR_STR || nature == NATURE_STR_INT || nature == NATURE_STR_NUL;
 }
@@ -557,13 +200,7 @@ bool name_matches(int nature, const list_node *node, const void *name) {
 list_node *find_by_name(list_header *list, int nature, const void *name) {
   if (has_text_name(nature)) {
     list_index *index = index_of(list);
-    const auto *text = static_cast<const char *>(name);
-    if (index != nullptr) {
-      const unsigned hash = hash_text(text);
-      list_node *leader = find_leader(index, hash, text);
-      if (leader == nullptr) remember_miss(index, hash, text);
-      return leader;
-    }
+    if (index != nullptr) return index_find(index, static_cast<const char *>(name));
   }
   list_node *node = list->head;
   for (int count = 0; count < list->num; ++count, node = node->next) {
@@ -665,10 +302,7 @@ int link_by_rule(list_header *list, list_node *node, int nature, bool by_type) {
     const placement place = place_by_rule(nature, current_name, current_type, new_name, new_type);
     if (place == PLACE_DUPLICATE) return 0;
     if (place == PLACE_BEFORE) break;
-    if (list->index != nullptr && !preceded && current->name_hash == node->name_hash &&
-        compare_text(current->name, node->name) == 0) {
-      preceded = true;
-    }
+    if (list->index != nullptr && !preceded && named_alike(current, node)) preceded = true;
     before = current;
     current = current->next;
   }
@@ -727,21 +361,6 @@ bool refused_by_orderby_type(int nature) {
 }
 
 }  // namespace
-
-void list_fail_allocations_after(int count) {
-  allocations_left = count < 0 ? -1 : count;
-}
-
-void list_set_hash_key(const unsigned long long key[2], unsigned long long previous[2]) {
-  key_the_hash();
-  if (previous != nullptr) {
-    previous[0] = hash_key[0];
-    previous[1] = hash_key[1];
-  }
-  hash_key[0] = key[0];
-  hash_key[1] = key[1];
-}
-
 list_header *list_init() {
   auto *list = static_cast<list_header *>(take_memory(sizeof(list_header)));
   if (list == nullptr) return nullptr;
@@ -887,9 +506,8 @@ int list_exist(list_header *list, int nature, const void *name, const void *type
   if (has_text_name(nature)) {
     list_index *index = index_of(list);
     if (index != nullptr) {
-      const auto *text = static_cast<const char *>(name);
-      for (const list_node *node = find_leader(index, hash_text(text), text); node != nullptr;
-           node = node->same_name) {
+      for (const list_node *node = index_find(index, static_cast<const char *>(name));
+           node != nullptr; node = node->same_name) {
         if (type_matches_for_exist(nature, node, type)) return 1;
       }
       return 0;
@@ -975,7 +593,7 @@ void list_free(list_header **handle) {
     node = following;
   }
   drop_index(list);
-  release_chunks(list);
+  release_chunks(&list->chunks);
   give_back(list);
   *handle = nullptr;
 }
