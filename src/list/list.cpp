@@ -5,6 +5,7 @@
 // bytes, a multiple of 8), carved from the list's chunks (list_memory.h). A
 // type that outgrows its room on list_update moves to a block of its own.
 // Lookups by a string name go through the index of the names (list_index.h).
+// What a nature means to each operation comes from its row in list_natures.h.
 #include "list.h"
 
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "list_index.h"
 #include "list_memory.h"
+#include "list_natures.h"
 #include "list_report.h"
 #include "list_values.h"
 
@@ -31,58 +33,6 @@ constexpr char kNoSuchNature[] = "There is no such nature of list.\n";
 
 // ---- values -------------------------------------------------------------
 
-enum value_kind { KIND_NONE, KIND_STR, KIND_INT, KIND_DBL, KIND_LST, KIND_FIL };
-
-struct nature_kinds {
-  value_kind name;
-  value_kind type;
-};
-
-nature_kinds kinds_of(int nature) {
-  switch (nature) {
-    case NATURE_STR_STR:
-      return {KIND_STR, KIND_STR};
-    case NATURE_STR_INT:
-      return {KIND_STR, KIND_INT};
-    case NATURE_STR_NUL:
-      return {KIND_STR, KIND_NONE};
-    case NATURE_INT_INT:
-      return {KIND_INT, KIND_INT};
-    case NATURE_INT_DBL:
-      return {KIND_INT, KIND_DBL};
-    case NATURE_INT_NUL:
-      return {KIND_INT, KIND_NONE};
-    case NATURE_INT_STR:
-      return {KIND_INT, KIND_STR};
-    case NATURE_INT_LST:
-      return {KIND_INT, KIND_LST};
-    case NATURE_DBL_DBL:
-      return {KIND_DBL, KIND_DBL};
-    case NATURE_DBL_STR:
-      return {KIND_DBL, KIND_STR};
-    case NATURE_DBL_NUL:
-      return {KIND_DBL, KIND_NONE};
-    case NATURE_FIL_INT:
-      return {KIND_FIL, KIND_INT};
-    default:
-      return {KIND_NONE, KIND_NONE};
-  }
-}
-
-bool insert_handles(int nature) {
-  switch (nature) {
-    case NATURE_STR_STR:
-    case NATURE_STR_INT:
-    case NATURE_INT_INT:
-    case NATURE_INT_STR:
-    case NATURE_INT_LST:
-    case NATURE_DBL_STR:
-      return true;
-    default:
-      return false;
-  }
-}
-
 size_t round_up(size_t size) {
   return (size + kValueAlign - 1) / kValueAlign * kValueAlign;
 }
@@ -99,8 +49,9 @@ size_t storage_size(value_kind kind, const void *argument) {
   return kMinValueSize;
 }
 
-// Fills a zeroed storage from an argument passed as its kind says: a string
-// or a location to copy from, or (list, file reference) the reference itself.
+// Fills a storage from an argument passed as its kind says: a string or a
+// location to copy from, or (list, file reference) the reference itself. A
+// string goes only into zeroed storage that storage_size sized for it.
 void store_value(char *storage, value_kind kind, const void *argument) {
   switch (kind) {
     case KIND_STR:
@@ -121,32 +72,72 @@ void store_value(char *storage, value_kind kind, const void *argument) {
   }
 }
 
-// ---- nodes --------------------------------------------------------------
-
-// A node whose values are read from the arguments by `kinds`; null when
-// memory is exhausted.
-list_node *make_node(list_header *list, int nature, nature_kinds kinds, const void *name,
-                     const void *type) {
-  const size_t name_size = storage_size(kinds.name, name);
-  const size_t type_size = storage_size(kinds.type, type);
-  bool carved = false;
-  auto *node = static_cast<list_node *>(
-      take_node_room(&list->chunks, sizeof(list_node) + name_size + type_size, &carved));
-  if (node == nullptr) return nullptr;
-  node->in_chunk = carved ? 1 : 0;
-  node->nature = nature;
-  node->name = reinterpret_cast<char *>(node + 1);
-  node->type = node->name + name_size;
-  node->type_capacity = static_cast<unsigned short>(type_size);
-  store_value(node->name, kinds.name, name);
-  store_value(node->type, kinds.type, type);
-  node->name_hash = hash_of_new_name(list, node->name);
-  return node;
+// Copies a stored value out to a caller's result: a string (room for
+// LIST_SLOT_SIZE bytes) or the location of an integer or a double.
+void copy_value_out(void *result, value_kind kind, const char *storage) {
+  switch (kind) {
+    case KIND_STR:
+      copy_text(result, storage);
+      break;
+    case KIND_INT:
+      std::memcpy(result, storage, sizeof(int));
+      break;
+    case KIND_DBL:
+      std::memcpy(result, storage, sizeof(double));
+      break;
+    case KIND_LST:
+    case KIND_FIL:
+    case KIND_NONE:
+      break;  // no lookup hands these out
+  }
 }
 
-void release_node(list_node *node) {
-  if (node->type_own_block != 0) give_back(node->type);
-  if (node->in_chunk == 0) give_back(node);
+// Whether a stored value equals an argument passed as its kind says. A
+// file reference is the very reference, not an equal object.
+bool matches_argument(value_kind kind, const char *storage, const void *argument) {
+  switch (kind) {
+    case KIND_STR:
+      return compare_text(storage, static_cast<const char *>(argument)) == 0;
+    case KIND_INT:
+      return read_int(storage) == read_int(argument);
+    case KIND_DBL:
+      return read_double(storage) == read_double(argument);
+    case KIND_FIL:
+      return read_reference(storage) == argument;
+    case KIND_LST:
+    case KIND_NONE:
+      return false;
+  }
+  return false;
+}
+
+// The order of two stored values of one kind: negative, zero or positive as
+// `first` comes before, with or after `second`. Zero means equal, doubles
+// by IEEE equality. A NaN has no place among numbers: it comes after all of
+// them, and a NaN given as `second` after every NaN too, so that NaNs keep
+// their order of arrival and never equal anything.
+int order_of(value_kind kind, const char *first, const char *second) {
+  switch (kind) {
+    case KIND_STR:
+      return compare_text(first, second);
+    case KIND_INT: {
+      const int a = read_int(first);
+      const int b = read_int(second);
+      return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    case KIND_DBL: {
+      const double a = read_double(first);
+      const double b = read_double(second);
+      if (std::isnan(b)) return -1;
+      if (std::isnan(a)) return 1;
+      return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    case KIND_LST:
+    case KIND_FIL:
+    case KIND_NONE:
+      return 0;  // no nature orders by these
+  }
+  return 0;
 }
 
 // Replaces a node's type by a string. The storage ends in a zero byte before
@@ -171,57 +162,62 @@ int store_text_type(list_node *node, const char *text) {
   return 1;
 }
 
-bool has_text_name(int nature) {
-  return nature == NATURE_STR_STR || nature == NATURE_STR_INT || nature == NATURE_STR_NUL;
+// ---- nodes --------------------------------------------------------------
+
+// A node whose values are read from the arguments by the two kinds; null
+// when memory is exhausted.
+list_node *make_node(list_header *list, int nature, value_kind name_kind, value_kind type_kind,
+                     const void *name, const void *type) {
+  const size_t name_size = storage_size(name_kind, name);
+  const size_t type_size = storage_size(type_kind, type);
+  bool carved = false;
+  auto *node = static_cast<list_node *>(
+      take_node_room(&list->chunks, sizeof(list_node) + name_size + type_size, &carved));
+  if (node == nullptr) return nullptr;
+  node->in_chunk = carved ? 1 : 0;
+  node->nature = nature;
+  node->name = reinterpret_cast<char *>(node + 1);
+  node->type = node->name + name_size;
+  node->type_capacity = static_cast<unsigned short>(type_size);
+  store_value(node->name, name_kind, name);
+  store_value(node->type, type_kind, type);
+  node->name_hash = hash_of_new_name(list, node->name);
+  return node;
 }
 
-// ---- matching -----------------------------------------------------------
-
-// Whether a node's name equals the given one, both read by `nature`.
-bool name_matches(int nature, const list_node *node, const void *name) {
-  switch (kinds_of(nature).name) {
-    case KIND_STR:
-      return compare_text(node->name, static_cast<const char *>(name)) == 0;
-    case KIND_INT:
-      return read_int(node->name) == read_int(name);
-    case KIND_DBL:
-      return read_double(node->name) == read_double(name);
-    case KIND_FIL:
-      return read_reference(node->name) == name;
-    case KIND_LST:
-    case KIND_NONE:
-      return false;
-  }
-  return false;
+void release_node(list_node *node) {
+  if (node->type_own_block != 0) give_back(node->type);
+  if (node->in_chunk == 0) give_back(node);
 }
+
+// Every failure for want of memory in an operation that changes the list.
+int out_of_memory(list_header *list, const char *message, int line) {
+  list->out_of_memory = true;
+  list_report_error(message, line);
+  return 0;
+}
+
+// ---- lookups --------------------------------------------------------------
 
 // The first node in chain order whose name matches, reading every node by
-// `nature`; null when none does.
-list_node *find_by_name(list_header *list, int nature, const void *name) {
-  if (has_text_name(nature)) {
+// `traits`; null when none does.
+list_node *find_by_name(list_header *list, const nature_traits &traits, const void *name) {
+  if (traits.name_kind == KIND_STR) {
     list_index *index = index_of(list);
     if (index != nullptr) return index_find(index, static_cast<const char *>(name));
   }
   list_node *node = list->head;
   for (int count = 0; count < list->num; ++count, node = node->next) {
-    if (name_matches(nature, node, name)) return node;
+    if (matches_argument(traits.name_kind, node->name, name)) return node;
   }
   return nullptr;
 }
 
 // Whether a node whose name already matched also has the given type, as
-// list_exist reads it for `nature`.
-bool type_matches_for_exist(int nature, const list_node *node, const void *type) {
-  switch (nature) {
-    case NATURE_STR_STR:
-    case NATURE_INT_STR:
-      return compare_text(node->type, static_cast<const char *>(type)) == 0;
-    case NATURE_STR_INT:
-    case NATURE_INT_INT:
-      return read_int(node->type) == read_int(type);
-    default:
-      return true;  // 150, 250, 350: the type is not read
-  }
+// list_exist reads it; a nature without a type (150, 250, 350) does not
+// read the argument.
+bool type_matches_for_exist(const nature_traits &traits, const list_node *node, const void *type) {
+  return traits.type_kind == KIND_NONE || matches_argument(traits.type_kind, node->type, type);
 }
 
 bool search_type_matches(int match_mode, const char *node_type, const char *text) {
@@ -241,65 +237,45 @@ bool search_type_matches(int match_mode, const char *node_type, const char *text
 
 enum placement { PLACE_PASS, PLACE_BEFORE, PLACE_DUPLICATE };
 
-// Where a new node goes relative to the current one by the nature's rule.
-// The values are given as storages, so that re-ordering by type can hand
-// in a node's type as its name and its name as its type.
-placement place_by_rule(int nature, const char *current_name, const char *current_type,
-                        const char *new_name, const char *new_type) {
-  switch (nature) {
-    case NATURE_STR_STR: {
-      const int names = compare_text(current_name, new_name);
-      if (names == 0 && compare_text(current_type, new_type) == 0) return PLACE_DUPLICATE;
-      return names >= 0 ? PLACE_BEFORE : PLACE_PASS;
-    }
-    case NATURE_STR_INT: {
-      const int names = compare_text(current_name, new_name);
-      if (names == 0 && read_int(current_type) == read_int(new_type)) return PLACE_DUPLICATE;
-      return names >= 0 ? PLACE_BEFORE : PLACE_PASS;
-    }
-    case NATURE_INT_INT: {
-      const int current = read_int(current_name);
-      const int added = read_int(new_name);
-      if (current == added && read_int(current_type) == read_int(new_type)) return PLACE_DUPLICATE;
-      return current >= added ? PLACE_BEFORE : PLACE_PASS;
-    }
-    case NATURE_INT_STR: {
-      const int current = read_int(current_name);
-      const int added = read_int(new_name);
-      const int types = compare_text(current_type, new_type);
-      if (current == added && types == 0) return PLACE_DUPLICATE;
-      return (current > added || (current == added && types >= 0)) ? PLACE_BEFORE : PLACE_PASS;
-    }
-    case NATURE_INT_LST:
-      return read_int(current_name) <= read_int(new_name) ? PLACE_BEFORE : PLACE_PASS;
-    case NATURE_DBL_STR: {
-      const double current = read_double(current_name);
-      const double added = read_double(new_name);
-      if (current == added && compare_text(current_type, new_type) == 0) return PLACE_DUPLICATE;
-      // A NaN has no place among numbers; it goes after all of them, and
-      // after the NaNs that came before it.
-      if (std::isnan(added)) return PLACE_PASS;
-      return (std::isnan(current) || current >= added) ? PLACE_BEFORE : PLACE_PASS;
-    }
-    default:
-      return PLACE_PASS;
-  }
+// The values list_insert's rule compares, as storages, so that re-ordering
+// by type can hand in a node's type as its name and its name as its type.
+struct rule_values {
+  value_kind name_kind;
+  value_kind type_kind;
+  const char *name;
+  const char *type;
+};
+
+rule_values rule_values_of(const nature_traits &traits, const list_node *node, bool by_type) {
+  if (by_type) return {traits.type_kind, traits.name_kind, node->type, node->name};
+  return {traits.name_kind, traits.type_kind, node->name, node->type};
 }
 
-// Links `node` where the rule of `nature` (one that list_insert handles)
+// Where a new node goes relative to the current one by `rule`, one that
+// list_insert handles. The duplicate test comes first.
+placement place_by_rule(insert_rule rule, const rule_values &current, const rule_values &added) {
+  const int names = order_of(added.name_kind, current.name, added.name);
+  if (rule == RULE_DESCENDING) return names <= 0 ? PLACE_BEFORE : PLACE_PASS;
+  const int types = order_of(added.type_kind, current.type, added.type);
+  if (names == 0 && types == 0) return PLACE_DUPLICATE;
+  // Among equal names the type decides only for RULE_NAME_TYPE; otherwise
+  // the new node goes in front of them.
+  const int order = (names == 0 && rule == RULE_NAME_TYPE) ? types : names;
+  return order >= 0 ? PLACE_BEFORE : PLACE_PASS;
+}
+
+// Links `node` where the rule of `traits` (one that list_insert handles)
 // puts it, with name and type exchanged when `by_type`. 0 for a duplicate:
 // the node is then not linked and the list is unchanged.
-int link_by_rule(list_header *list, list_node *node, int nature, bool by_type) {
-  const char *new_name = by_type ? node->type : node->name;
-  const char *new_type = by_type ? node->name : node->type;
+int link_by_rule(list_header *list, list_node *node, const nature_traits &traits, bool by_type) {
+  const rule_values added = rule_values_of(traits, node, by_type);
   list_node *before = nullptr;
   list_node *current = list->head;
   bool preceded = false;  // by a node of the same name read as a string
   int count = 0;
   for (; count < list->num; ++count) {
-    const char *current_name = by_type ? current->type : current->name;
-    const char *current_type = by_type ? current->name : current->type;
-    const placement place = place_by_rule(nature, current_name, current_type, new_name, new_type);
+    const placement place =
+        place_by_rule(traits.insert, rule_values_of(traits, current, by_type), added);
     if (place == PLACE_DUPLICATE) return 0;
     if (place == PLACE_BEFORE) break;
     if (list->index != nullptr && !preceded && named_alike(current, node)) preceded = true;
@@ -337,30 +313,25 @@ void relink_chain(list_header *target, list_node *chain, bool by_type) {
     list_node *node = chain;
     chain = chain->next;
     node->next = nullptr;
-    if (!insert_handles(node->nature)) {
+    const nature_traits &traits = nature_traits_of(node->nature);
+    if (traits.insert == RULE_REFUSED) {
       std::fputs(kNoSuchNature, stdout);
       release_node(node);
-    } else if (link_by_rule(target, node, node->nature, by_type) == 0) {
+    } else if (link_by_rule(target, node, traits, by_type) == 0) {
       release_node(node);
     }
   }
 }
 
-// Every failure for want of memory in an operation that changes the list.
-int out_of_memory(list_header *list, const char *message, int line) {
-  list->out_of_memory = true;
-  list_report_error(message, line);
-  return 0;
-}
-
-bool refused_by_orderby_type(int nature) {
-  // Their name and type are of different kinds: exchanged, neither would
-  // fit the other's place.
-  return nature == NATURE_STR_INT || nature == NATURE_INT_STR || nature == NATURE_INT_LST ||
-         nature == NATURE_DBL_STR;
+// Name and type of different kinds: exchanged, neither would fit the
+// other's place. The natures list_insert refuses are dropped on the way
+// instead, as re-ordering by name drops them.
+bool refused_by_orderby_type(const nature_traits &traits) {
+  return traits.insert != RULE_REFUSED && traits.name_kind != traits.type_kind;
 }
 
 }  // namespace
+
 list_header *list_init() {
   auto *list = static_cast<list_header *>(take_memory(sizeof(list_header)));
   if (list == nullptr) return nullptr;
@@ -370,11 +341,13 @@ list_header *list_init() {
 
 int list_insert(list_header *list, int nature, const void *name, const void *type) {
   if (list == nullptr) return 0;
-  const bool handled = insert_handles(nature);
+  const nature_traits &traits = nature_traits_of(nature);
+  const bool handled = traits.insert != RULE_REFUSED;
   // The node is taken before the nature is looked at, so that memory
   // running out is reported whatever the nature.
-  const nature_kinds kinds = handled ? kinds_of(nature) : nature_kinds{KIND_NONE, KIND_NONE};
-  list_node *node = make_node(list, nature, kinds, name, type);
+  const value_kind name_kind = handled ? traits.name_kind : KIND_NONE;
+  const value_kind type_kind = handled ? traits.type_kind : KIND_NONE;
+  list_node *node = make_node(list, nature, name_kind, type_kind, name, type);
   if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_INSERT);
   if (!handled) {
     std::fputs(kNoSuchNature, stdout);
@@ -386,7 +359,7 @@ int list_insert(list_header *list, int nature, const void *name, const void *typ
     release_node(node);
     return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_INSERT);
   }
-  if (link_by_rule(list, node, nature, false) == 0) {
+  if (link_by_rule(list, node, traits, false) == 0) {
     release_node(node);
     return 0;
   }
@@ -395,8 +368,10 @@ int list_insert(list_header *list, int nature, const void *name, const void *typ
 
 int list_append(list_header *list, int nature, const void *name, const void *type) {
   if (list == nullptr) return 0;
-  const bool new_sublist = nature == NATURE_INT_LST;
-  list_node *node = make_node(list, nature, kinds_of(nature), name, new_sublist ? nullptr : type);
+  const nature_traits &traits = nature_traits_of(nature);
+  const bool new_sublist = traits.type_kind == KIND_LST;
+  list_node *node = make_node(list, nature, traits.name_kind, traits.type_kind, name,
+                              new_sublist ? nullptr : type);
   if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_APPEND);
   // Before the sublist: what fails after it would have to release it too.
   list_node *leader = nullptr;
@@ -425,105 +400,58 @@ int list_append(list_header *list, int nature, const void *name, const void *typ
 
 int list_search(list_header *list, int nature, const void *name, void *result) {
   if (list == nullptr || list->num <= 0) return 0;
-  switch (nature) {
-    case NATURE_STR_STR:
-    case NATURE_STR_INT:
-    case NATURE_INT_INT:
-    case NATURE_INT_DBL:
-    case NATURE_INT_STR:
-    case NATURE_FIL_INT:
-      break;
-    default:
-      return 0;
-  }
-  const list_node *node = find_by_name(list, nature, name);
+  const nature_traits &traits = nature_traits_of(nature);
+  if (!traits.search) return 0;
+  const list_node *node = find_by_name(list, traits, name);
   if (node == nullptr) return 0;
-  switch (nature) {
-    case NATURE_STR_STR:
-    case NATURE_INT_STR:
-      copy_text(result, node->type);
-      break;
-    case NATURE_INT_DBL:
-      std::memcpy(result, node->type, sizeof(double));
-      break;
-    default:
-      std::memcpy(result, node->type, sizeof(int));
-      break;
-  }
+  copy_value_out(result, traits.type_kind, node->type);
   return 1;
 }
 
 int list_update(list_header *list, int nature, const void *name, const void *value) {
   if (list == nullptr || list->num <= 0) return 0;
-  switch (nature) {
-    case NATURE_STR_STR:
-    case NATURE_STR_INT:
-    case NATURE_INT_INT:
-    case NATURE_INT_DBL:
-    case NATURE_INT_STR:
-    case NATURE_INT_LST:
-    case NATURE_FIL_INT:
-      break;
-    default:
-      return 0;
-  }
-  list_node *node = find_by_name(list, nature, name);
+  const nature_traits &traits = nature_traits_of(nature);
+  if (!traits.update) return 0;
+  list_node *node = find_by_name(list, traits, name);
   if (node == nullptr) return 0;
-  switch (nature) {
-    case NATURE_STR_STR:
-    case NATURE_INT_STR:
-      if (store_text_type(node, static_cast<const char *>(value)) == 0) {
-        return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_UPDATE);
-      }
-      break;
-    case NATURE_INT_DBL:
-      std::memcpy(node->type, value, sizeof(double));
-      break;
-    case NATURE_INT_LST:
-      write_reference(node->type, value);
-      break;
-    default:
-      std::memcpy(node->type, value, sizeof(int));
-      break;
+  if (traits.type_kind != KIND_STR) {
+    store_value(node->type, traits.type_kind, value);
+  } else if (store_text_type(node, static_cast<const char *>(value)) == 0) {
+    return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_UPDATE);
   }
   return 1;
 }
 
 int list_exist(list_header *list, int nature, const void *name, const void *type) {
   if (list == nullptr || list->num <= 0) return 0;
-  switch (nature) {
-    case NATURE_STR_STR:
-    case NATURE_STR_INT:
-    case NATURE_STR_NUL:
-    case NATURE_INT_INT:
-    case NATURE_INT_NUL:
-    case NATURE_INT_STR:
-    case NATURE_DBL_NUL:
-      break;
-    default:
-      return 0;
-  }
-  if (has_text_name(nature)) {
+  const nature_traits &traits = nature_traits_of(nature);
+  if (!traits.exist) return 0;
+  if (traits.name_kind == KIND_STR) {
     list_index *index = index_of(list);
     if (index != nullptr) {
       for (const list_node *node = index_find(index, static_cast<const char *>(name));
            node != nullptr; node = node->same_name) {
-        if (type_matches_for_exist(nature, node, type)) return 1;
+        if (type_matches_for_exist(traits, node, type)) return 1;
       }
       return 0;
     }
   }
   const list_node *node = list->head;
   for (int count = 0; count < list->num; ++count, node = node->next) {
-    if (name_matches(nature, node, name) && type_matches_for_exist(nature, node, type)) return 1;
+    if (matches_argument(traits.name_kind, node->name, name) &&
+        type_matches_for_exist(traits, node, type)) {
+      return 1;
+    }
   }
   return 0;
 }
 
 int list_search_type(list_header *list, int nature, int match_mode, void *name_result, void *type) {
   if (list == nullptr || list->num <= 0) return 0;
-  const bool by_text = nature == NATURE_STR_STR || nature == NATURE_INT_STR;
-  if (!by_text && nature != NATURE_STR_INT) return 0;
+  const nature_traits &traits = nature_traits_of(nature);
+  if (!traits.search_type) return 0;
+  // A string type is matched as text by the mode; an integer one by equality.
+  const bool by_text = traits.type_kind == KIND_STR;
   if (by_text && (match_mode < 0 || match_mode > 2)) return 0;
   // The caller's text is overwritten on a match; compare against a copy.
   char text[LIST_SLOT_SIZE];
@@ -531,20 +459,12 @@ int list_search_type(list_header *list, int nature, int match_mode, void *name_r
   if (by_text) copy_text(text, static_cast<const char *>(type));
   const list_node *node = list->head;
   for (int count = 0; count < list->num; ++count, node = node->next) {
-    if (by_text) {
-      if (!search_type_matches(match_mode, node->type, text)) continue;
-      if (nature == NATURE_STR_STR) {
-        copy_text(name_result, node->name);
-      } else {
-        std::memcpy(name_result, node->name, sizeof(int));
-      }
-      copy_text(type, node->type);
-      return 1;
-    }
-    if (read_int(node->type) == read_int(type)) {
-      copy_text(name_result, node->name);
-      return 1;
-    }
+    const bool matched = by_text ? search_type_matches(match_mode, node->type, text)
+                                 : read_int(node->type) == read_int(type);
+    if (!matched) continue;
+    copy_value_out(name_result, traits.name_kind, node->name);
+    if (by_text) copy_text(type, node->type);
+    return 1;
   }
   return 0;
 }
@@ -560,7 +480,7 @@ int list_orderby_name(list_header *list) {
 int list_orderby_type(list_header *list) {
   if (list == nullptr) return 0;
   for (const list_node *node = list->head; node != nullptr; node = node->next) {
-    if (refused_by_orderby_type(node->nature)) return 0;
+    if (refused_by_orderby_type(nature_traits_of(node->nature))) return 0;
   }
   // The working list is made before the chain is detached, so that a
   // failure leaves the list as it was instead of emptied.
