@@ -9,6 +9,10 @@ std::string end_error_capture() {
   return ::testing::internal::GetCapturedStderr();
 }
 
-std::string expected_report(const char *message, int /*line*/) {
-  return message;
-}
+// The message as it stands: the place shows only in the Windows report.
+const report_text kListReports[kReportPlaces] = {
+    {REPORT_INSERT, "ERROR: Out of memory.\n"},
+    {REPORT_APPEND, "ERROR: Out of memory.\n"},
+    {REPORT_UPDATE, "ERROR: Out of memory.\n"},
+    {REPORT_ORDERBY_TYPE, "Out of memory to reorder list"},
+};

@@ -38,9 +38,11 @@ std::string end_error_capture() {
   return messages;
 }
 
-std::string expected_report(const char *message, int line) {
-  char report[512];
-  std::snprintf(report, sizeof report, "KV Internal Error: %s\n File: %s\n  Line: %d", message,
-                "list", line);
-  return report;
-}
+// The message, wrapped with the module's name and the line that marks each place.
+const report_text kListReports[kReportPlaces] = {
+    {REPORT_INSERT, "KV Internal Error: ERROR: Out of memory.\n\n File: list\n  Line: 63"},
+    {REPORT_APPEND, "KV Internal Error: ERROR: Out of memory.\n\n File: list\n  Line: 244"},
+    {REPORT_UPDATE, "KV Internal Error: ERROR: Out of memory.\n\n File: list\n  Line: 500"},
+    {REPORT_ORDERBY_TYPE,
+     "KV Internal Error: Out of memory to reorder list\n File: list\n  Line: 745"},
+};

@@ -2,7 +2,6 @@
 // list is left as it was.
 #include <algorithm>
 
-#include "list_report.h"
 #include "list_test_support.h"
 
 namespace {
@@ -31,16 +30,16 @@ TEST_F(ListMemoryTest, InsertAndAppendReportAndLeaveTheListUnchanged) {
     const void *name;
     const void *type;
     int allowed;  // allocations that succeed first
-    int line;
+    report_place place;
   } cases[] = {
-      {"insert", 100, "c", "3", 0, LIST_LINE_INSERT},
-      {"insert", 200, &number, &number, 0, LIST_LINE_INSERT},
+      {"insert", 100, "c", "3", 0, REPORT_INSERT},
+      {"insert", 200, &number, &number, 0, REPORT_INSERT},
       // The node is taken before the nature is looked at.
-      {"insert", 225, &number, &number, 0, LIST_LINE_INSERT},
-      {"append", 100, "c", "3", 0, LIST_LINE_APPEND},
-      {"append", 999, &number, &number, 0, LIST_LINE_APPEND},
+      {"insert", 225, &number, &number, 0, REPORT_INSERT},
+      {"append", 100, "c", "3", 0, REPORT_APPEND},
+      {"append", 999, &number, &number, 0, REPORT_APPEND},
       // The node is had, its new sublist is not.
-      {"append", 285, &number, nullptr, 1, LIST_LINE_APPEND},
+      {"append", 285, &number, nullptr, 1, REPORT_APPEND},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.operation << " " << c.nature);
@@ -54,7 +53,7 @@ TEST_F(ListMemoryTest, InsertAndAppendReportAndLeaveTheListUnchanged) {
     const std::string report = end_error_capture();
     list_fail_allocations_after(-1);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(report, expected_report("ERROR: Out of memory.\n", c.line));
+    EXPECT_EQ(report, expected_report(c.place));
     EXPECT_EQ(console, "");
     expect_unchanged();
   }
@@ -70,7 +69,7 @@ TEST_F(ListMemoryTest, OrderByTypeReportsAndKeepsTheList) {
   const std::string report = end_error_capture();
   list_fail_allocations_after(-1);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(report, expected_report("Out of memory to reorder list", LIST_LINE_ORDERBY_TYPE));
+  EXPECT_EQ(report, expected_report(REPORT_ORDERBY_TYPE));
   expect_unchanged();
   EXPECT_EQ(list_orderby_type(list), 1);
   EXPECT_EQ(text_types(list), (std::vector<std::string>{"1", "2"}));
@@ -87,7 +86,7 @@ TEST_F(ListMemoryTest, UpdateThatNeedsMoreRoomReportsAndKeepsTheType) {
   EXPECT_EQ(list_update(list, 100, "a", "9"), 1);
   const std::string report = end_error_capture();
   list_fail_allocations_after(-1);
-  EXPECT_EQ(report, expected_report("ERROR: Out of memory.\n", LIST_LINE_UPDATE));
+  EXPECT_EQ(report, expected_report(REPORT_UPDATE));
   EXPECT_EQ(text_types(list), (std::vector<std::string>{"2", "9"}));
   ASSERT_EQ(list_update(list, 100, "a", longer.c_str()), 1);
   EXPECT_EQ(list->head->next->type, longer);
@@ -126,12 +125,12 @@ TEST_F(ListMemoryTest, AnIndexThatCannotBeHadFailsTheNewName) {
   const struct {
     const char *operation;
     index_state state;
-    int line;
+    report_place place;
   } cases[] = {
-      {"append", NOT_BUILT, LIST_LINE_APPEND},
-      {"append", FULL, LIST_LINE_APPEND},
-      {"insert", NOT_BUILT, LIST_LINE_INSERT},
-      {"insert", FULL, LIST_LINE_INSERT},
+      {"append", NOT_BUILT, REPORT_APPEND},
+      {"append", FULL, REPORT_APPEND},
+      {"insert", NOT_BUILT, REPORT_INSERT},
+      {"insert", FULL, REPORT_INSERT},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.operation << (c.state == FULL ? " full" : " not built"));
@@ -164,7 +163,7 @@ TEST_F(ListMemoryTest, AnIndexThatCannotBeHadFailsTheNewName) {
     const int result = add("zz");
     const std::string report = end_error_capture();
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(report, expected_report("ERROR: Out of memory.\n", c.line));
+    EXPECT_EQ(report, expected_report(c.place));
     EXPECT_EQ(list_out_of_memory(list), 1);
     EXPECT_EQ(nodes_of(list), nodes);
     EXPECT_EQ(text_types(list), types);
@@ -277,7 +276,7 @@ TEST(ListMemorySweep, EveryFailurePointLeavesAConsistentList) {
     list_fail_allocations_after(-1);
     std::string expected;
     for (int i = 0; i < failures; ++i) {
-      expected += expected_report("ERROR: Out of memory.\n", LIST_LINE_APPEND);
+      expected += expected_report(REPORT_APPEND);
     }
     EXPECT_EQ(report, expected);
     EXPECT_EQ(text_names(list), added);
@@ -350,8 +349,7 @@ TEST(ListMemorySweep, AddingTakesItsNodeWhollyOrReportsAndChangesNothing) {
       list_fail_allocations_after(-1);
       std::string expected;
       for (int i = 0; i < failures; ++i) {
-        expected += expected_report("ERROR: Out of memory.\n",
-                                    by_insert ? LIST_LINE_INSERT : LIST_LINE_APPEND);
+        expected += expected_report(by_insert ? REPORT_INSERT : REPORT_APPEND);
       }
       EXPECT_EQ(report, expected);
       EXPECT_EQ(list_out_of_memory(list), failures > 0 ? 1 : 0);

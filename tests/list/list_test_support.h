@@ -65,5 +65,22 @@ class ListTest : public ::testing::Test {
 // from the ERROR record of "kv_err.log" (the message part of the last one).
 void begin_error_capture();
 std::string end_error_capture();
-// What a report of `message` made at `line` reads like in this build.
-std::string expected_report(const char *message, int line);
+// The places where the list reports a failure through errorprint.
+enum report_place { REPORT_INSERT, REPORT_APPEND, REPORT_UPDATE, REPORT_ORDERBY_TYPE };
+constexpr int kReportPlaces = REPORT_ORDERBY_TYPE + 1;
+
+struct report_text {
+  report_place place;
+  const char *text;
+};
+// This build's report at each place, written out in full by the build's
+// capture file, so that a change to a message or a line in the module shows.
+extern const report_text kListReports[kReportPlaces];
+
+// What the report made at `place` reads like in this build.
+inline std::string expected_report(report_place place) {
+  for (const report_text &report : kListReports) {
+    if (report.place == place) return report.text;
+  }
+  return "<no report at this place>";
+}
