@@ -9,7 +9,8 @@ wine_start() {
   mkdir -p "$WINEPREFIX"
   # The first start boots the prefix and spawns wine's services; keep their
   # descriptors away from our pipes, or ctest waits for them forever.
-  (wineserver -p && wine cmd /c exit) </dev/null >/dev/null 2>&1
+  # A server already running for this prefix (another run's) serves as well.
+  (wineserver -p || true; wine cmd /c exit) </dev/null >/dev/null 2>&1
 }
 
 wine_stop() {
