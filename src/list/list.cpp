@@ -49,46 +49,36 @@ size_t storage_size(value_kind kind, const void *argument) {
   return kMinValueSize;
 }
 
-// Fills a storage from an argument passed as its kind says: a string or a
-// location to copy from, or (list, file reference) the reference itself. A
-// string goes only into zeroed storage that storage_size sized for it.
-void store_value(char *storage, value_kind kind, const void *argument) {
+// Copies a string, an integer or a double from where it is to where it
+// goes: a storage, or a caller's argument or result (a string result has
+// room for LIST_SLOT_SIZE bytes). Other kinds are not values to copy.
+void copy_value(void *to, value_kind kind, const void *from) {
   switch (kind) {
     case KIND_STR:
-      if (argument != nullptr) copy_text(storage, static_cast<const char *>(argument));
+      copy_text(to, static_cast<const char *>(from));
       break;
     case KIND_INT:
-      std::memcpy(storage, argument, sizeof(int));
+      std::memcpy(to, from, sizeof(int));
       break;
     case KIND_DBL:
-      std::memcpy(storage, argument, sizeof(double));
+      std::memcpy(to, from, sizeof(double));
       break;
     case KIND_LST:
     case KIND_FIL:
-      write_reference(storage, argument);
-      break;
     case KIND_NONE:
       break;
   }
 }
 
-// Copies a stored value out to a caller's result: a string (room for
-// LIST_SLOT_SIZE bytes) or the location of an integer or a double.
-void copy_value_out(void *result, value_kind kind, const char *storage) {
-  switch (kind) {
-    case KIND_STR:
-      copy_text(result, storage);
-      break;
-    case KIND_INT:
-      std::memcpy(result, storage, sizeof(int));
-      break;
-    case KIND_DBL:
-      std::memcpy(result, storage, sizeof(double));
-      break;
-    case KIND_LST:
-    case KIND_FIL:
-    case KIND_NONE:
-      break;  // no lookup hands these out
+// Fills a storage from an argument passed as its kind says: a value to copy,
+// or (list, file reference) the reference itself. A string goes only into
+// zeroed storage that storage_size sized for it; no argument leaves the
+// storage zeroed.
+void store_value(char *storage, value_kind kind, const void *argument) {
+  if (kind == KIND_LST || kind == KIND_FIL) {
+    write_reference(storage, argument);
+  } else if (argument != nullptr) {
+    copy_value(storage, kind, argument);
   }
 }
 
@@ -404,7 +394,7 @@ int list_search(list_header *list, int nature, const void *name, void *result) {
   if (!traits.search) return 0;
   const list_node *node = find_by_name(list, traits, name);
   if (node == nullptr) return 0;
-  copy_value_out(result, traits.type_kind, node->type);
+  copy_value(result, traits.type_kind, node->type);
   return 1;
 }
 
@@ -462,7 +452,7 @@ int list_search_type(list_header *list, int nature, int match_mode, void *name_r
     const bool matched = by_text ? search_type_matches(match_mode, node->type, text)
                                  : read_int(node->type) == read_int(type);
     if (!matched) continue;
-    copy_value_out(name_result, traits.name_kind, node->name);
+    copy_value(name_result, traits.name_kind, node->name);
     if (by_text) copy_text(type, node->type);
     return 1;
   }
