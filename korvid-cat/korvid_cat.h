@@ -1,4 +1,5 @@
-// korvid-cat: shows, makes and checks database files with korvid's own codec.
+// korvid-cat: shows, makes, checks and compares database files with korvid's
+// own codec and reader.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +8,11 @@
 constexpr int CAT_DONE = 0;
 constexpr int CAT_FILE_FAILED = 1;
 constexpr int CAT_BAD_USAGE = 2;
+
+// Exit statuses of --diff, as diff and cmp give them.
+constexpr int DIFF_SAME = 0;
+constexpr int DIFF_DIFFERENT = 1;
+constexpr int DIFF_TROUBLE = 2;  // also bad usage
 
 // Writes every stored line of the file at path, decoded as korvid's reader
 // sees it, one per line, to out. Errors go to err, naming the file.
@@ -21,3 +27,15 @@ int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE 
 // Says on out whether the file at path is a sound database file, and if not
 // where and what is wrong.
 int cat_check_file(const char *path, FILE *out, FILE *err);
+
+// Compares the database files at old_path and new_path by key, as a merge of
+// the second into the first meets them, and writes to out "- key,value" for
+// a key only in the old file, "+ key,value" for one only in the new, both for
+// a value that differs (old first), and nothing for an identical entry: the
+// constants lines first, then the old file's keys in its order, then the new
+// file's other keys in theirs. With summary, only the line "A added, R
+// removed, C changed, I identical". A key repeated within a file is compared
+// by its first entry, and noted once on err. DIFF_SAME, DIFF_DIFFERENT, or
+// DIFF_TROUBLE (nothing on out) when a file cannot be read or is not a
+// database file the merge would take whole, named on err.
+int cat_diff_files(const char *old_path, const char *new_path, bool summary, FILE *out, FILE *err);

@@ -1,4 +1,4 @@
-// korvid-cat: print, pack and check korvid database files.
+// korvid-cat: print, pack, check and compare korvid database files.
 #include <cerrno>
 #include <cstring>
 
@@ -13,13 +13,22 @@ constexpr char USAGE[] =
     "       korvid-cat --pack [TEXTFILE] -o OUT.bin [--lossy]\n"
     "                                            make a database file from text lines\n"
     "       korvid-cat --check FILE.bin...       tell whether files are sound\n"
+    "       korvid-cat --diff [--summary] OLD.bin NEW.bin\n"
+    "                                            show what a merge of NEW into OLD\n"
+    "                                            would add, ask about and keep\n"
     "       korvid-cat --help | --version\n"
     "\n"
     "--pack reads standard input when no TEXTFILE is given. It refuses lines that\n"
     "would not read back as written (characters outside space to z, four spaces on\n"
     "a group boundary, trailing spaces lost, a key or value over 255 characters)\n"
     "unless --lossy is given.\n"
-    "Exit status: 0 done, 1 a file failed, 2 bad usage.\n";
+    "--diff prints \"- key,value\" for a key only in OLD, \"+ key,value\" for a key\n"
+    "only in NEW, both for a key whose value differs, and nothing for an identical\n"
+    "entry: OLD's keys in OLD's order, then NEW's other keys; the constants lines\n"
+    "compare the same way. --summary prints only the line\n"
+    "\"N added, N removed, N changed, N identical\".\n"
+    "Exit status: 0 done, 1 a file failed, 2 bad usage; with --diff, 0 no\n"
+    "difference, 1 differences, 2 trouble (a file unreadable or damaged, bad usage).\n";
 
 int bad_usage(const char *what) {
   std::fprintf(stderr, "korvid-cat: %s\n%s", what, USAGE);
@@ -62,6 +71,23 @@ int pack(int argc, char **argv) {
   return status;
 }
 
+int diff(int argc, char **argv) {
+  const char *paths[2] = {nullptr, nullptr};
+  int files = 0;
+  bool summary = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--summary") == 0) {
+      summary = true;
+    } else if ((argv[i][0] != '-' || argv[i][1] == '\0') && files < 2) {
+      paths[files++] = argv[i];
+    } else {
+      return bad_usage("--diff takes two files and --summary");
+    }
+  }
+  if (files != 2) return bad_usage("--diff takes two files and --summary");
+  return cat_diff_files(paths[0], paths[1], summary, stdout, stderr);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -77,6 +103,7 @@ int main(int argc, char **argv) {
   }
   if (std::strcmp(first, "--pack") == 0) return pack(argc - 2, argv + 2);
   if (std::strcmp(first, "--check") == 0) return for_each_file(argc - 2, argv + 2, cat_check_file);
+  if (std::strcmp(first, "--diff") == 0) return diff(argc - 2, argv + 2);
   if (first[0] == '-' && first[1] != '\0') return bad_usage("unknown option");
   return for_each_file(argc - 1, argv + 1, cat_print_file);
 }

@@ -1,0 +1,316 @@
+// korvid-cat --diff: two database files compared entry by entry, by key, as
+// a merge of the second into the first would meet them.
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "const_reader.h"
+#include "db_format.h"
+#include "db_reader.h"
+#include "file_load.h"
+#include "korvid.h"
+#include "korvid_cat.h"
+#include "list.h"
+#include "list_values.h"
+#include "stored_line.h"
+
+namespace {
+
+constexpr size_t NO_VALUE = SIZE_MAX;
+
+// What is known of one file besides its entries: the constants of its first
+// line, as the merge takes them, and the keys that occur more than once in
+// it with their counts (nature 125).
+struct diff_file {
+  const char *path;
+  bool has_constants;
+  char constants[CONST_LINE_SIZE];
+  list_header *repeats;
+};
+
+// The entries of both files, held so that a key is looked up about as often
+// as a merge of the two looks it up, in the list module's keyed index as
+// the merge does. The old file's keys, in its order, each mapped to its
+// number (nature 125); by that number its value and the new file's value
+// of the same key, if any, as offsets into texts of NUL-terminated values.
+// The keys the new file alone holds, in its order, with their values
+// (nature 100). A key repeated within a file keeps its first entry, as in
+// a merge.
+struct diff_entries {
+  list_header *old_keys;
+  std::vector<char> old_values;
+  std::vector<size_t> old_value_at;
+  std::vector<char> new_values;
+  std::vector<size_t> new_value_at;
+  list_header *new_only;
+};
+
+struct diff_counts {
+  long added;
+  long removed;
+  long changed;
+  long identical;
+};
+
+bool trouble(const diff_file &file, const char *what, FILE *err) {
+  std::fprintf(err, "korvid-cat: %s: %s\n", file.path, what);
+  return false;
+}
+
+bool trouble_at(const diff_file &file, size_t offset, const char *what, FILE *err) {
+  std::fprintf(err, "korvid-cat: %s: byte %zu: %s\n", file.path, offset, what);
+  return false;
+}
+
+// read_entry passes over constants lines, so the line it stopped at is the
+// last stored line that ends at reader.offset, found again from where the
+// call began.
+size_t start_of_last_line(const db_reader &reader, size_t from) {
+  size_t offset = from;
+  size_t start = from;
+  stored_line line;
+  while (read_stored_line(reader.bytes, reader.size, &offset, &line) == STORED_LINE_FOUND &&
+         offset < reader.offset) {
+    start = offset;
+  }
+  return start;
+}
+
+bool count_repeat(diff_file &file, const char *key) {
+  int count = 0;
+  if (list_search(file.repeats, NATURE_STR_INT, key, &count) == 1) {
+    ++count;
+    return list_update(file.repeats, NATURE_STR_INT, key, &count) == 1;
+  }
+  count = 2;
+  return list_append(file.repeats, NATURE_STR_INT, key, &count) == 1;
+}
+
+// The offset of a copy of value at the end of texts, or NO_VALUE when
+// memory runs out.
+size_t keep_value(std::vector<char> &texts, const char *value) {
+  const size_t offset = texts.size();
+  try {
+    texts.insert(texts.end(), value, value + std::strlen(value) + 1);
+  } catch (const std::bad_alloc &) {
+    return NO_VALUE;
+  } catch (const std::length_error &) {
+    return NO_VALUE;
+  }
+  return offset;
+}
+
+bool keep_offset(std::vector<size_t> &offsets, size_t offset) {
+  if (offset == NO_VALUE) return false;
+  try {
+    offsets.push_back(offset);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  return true;
+}
+
+// Reads the entries of the file at file.path and gives each to take, which
+// is false when memory runs out. values, where take keeps the values, gets
+// room for all of them at once: they are never longer than the file. A file
+// the merge would not take whole (a line that is no entry, an entry too
+// long to keep, bytes after the last line) is refused: a comparison that
+// passed over them would say "no difference" about what it never looked
+// at. The repeated keys are noted on err at the end.
+template <typename entry_taker>
+bool read_file(diff_file &file, std::vector<char> &values, entry_taker take, FILE *err) {
+  file.repeats = list_init();
+  if (file.repeats == nullptr) return trouble(file, "out of memory", err);
+  std::vector<unsigned char> bytes;
+  if (load_file(file.path, bytes) != FILE_LOADED) {
+    std::fprintf(err, "korvid-cat: %s: cannot read: %s\n", file.path, std::strerror(errno));
+    return false;
+  }
+  if (!bytes.empty() && check_stored_line_start(bytes.data(), bytes.size()) != LINE_WELL_FORMED) {
+    return trouble(file, "not a database file", err);
+  }
+  file.has_constants = read_constants_bytes(bytes.data(), bytes.size(), file.constants) == 0;
+  try {
+    values.reserve(bytes.size());
+  } catch (const std::bad_alloc &) {
+    return trouble(file, "out of memory", err);
+  }
+  db_reader reader = make_reader(bytes.data(), bytes.size());
+  db_entry entry;
+  for (;;) {
+    const size_t line_search_start = reader.offset;
+    const entry_result result = read_entry(&reader, &entry);
+    if (result == ENTRY_END) break;
+    if (result == ENTRY_TOO_LONG) {
+      return trouble_at(file, start_of_last_line(reader, line_search_start),
+                        "an entry with a key or value longer than 255 characters", err);
+    }
+    if (result != ENTRY_READ) {
+      return trouble_at(file, start_of_last_line(reader, line_search_start),
+                        "a stored line that is neither an entry nor the constants line", err);
+    }
+    if (!take(entry)) return trouble(file, "out of memory", err);
+  }
+  if (reader_left_a_tail(reader)) {
+    return trouble_at(file, reader.offset, "bytes after the last stored line", err);
+  }
+  const list_node *node = file.repeats->head;
+  for (int i = 0; i < file.repeats->num && node != nullptr; ++i, node = node->next) {
+    std::fprintf(err, "korvid-cat: %s: key %s occurs %d times; its first entry is compared\n",
+                 file.path, node->name, read_int(node->type));
+  }
+  return true;
+}
+
+bool take_old_entry(diff_file &file, diff_entries &entries, const db_entry &entry) {
+  int number = 0;
+  if (list_search(entries.old_keys, NATURE_STR_INT, entry.key, &number) == 1) {
+    return count_repeat(file, entry.key);
+  }
+  number = static_cast<int>(entries.old_value_at.size());
+  return keep_offset(entries.old_value_at, keep_value(entries.old_values, entry.value)) &&
+         list_append(entries.old_keys, NATURE_STR_INT, entry.key, &number) == 1;
+}
+
+// A key of the old file gets the new file's value beside its own; any other
+// key is the new file's alone.
+bool take_new_entry(diff_file &file, diff_entries &entries, const db_entry &entry) {
+  int number = 0;
+  if (list_search(entries.old_keys, NATURE_STR_INT, entry.key, &number) == 1) {
+    size_t &new_value = entries.new_value_at[static_cast<size_t>(number)];
+    if (new_value != NO_VALUE) return count_repeat(file, entry.key);
+    new_value = keep_value(entries.new_values, entry.value);
+    return new_value != NO_VALUE;
+  }
+  char found[LIST_SLOT_SIZE];
+  if (list_search(entries.new_only, NATURE_STR_STR, entry.key, found) == 1) {
+    return count_repeat(file, entry.key);
+  }
+  return list_append(entries.new_only, NATURE_STR_STR, entry.key, entry.value) == 1;
+}
+
+bool read_both(diff_file &old_file, diff_file &new_file, diff_entries &entries, FILE *err) {
+  entries.old_keys = list_init();
+  entries.new_only = list_init();
+  if (entries.old_keys == nullptr || entries.new_only == nullptr) {
+    std::fprintf(err, "korvid-cat: out of memory\n");
+    return false;
+  }
+  const bool old_read = read_file(
+      old_file, entries.old_values,
+      [&](const db_entry &entry) { return take_old_entry(old_file, entries, entry); }, err);
+  try {
+    entries.new_value_at.assign(entries.old_value_at.size(), NO_VALUE);
+  } catch (const std::bad_alloc &) {
+    std::fprintf(err, "korvid-cat: out of memory\n");
+    return false;
+  }
+  // The new file is read even when the old one is in trouble, so that one
+  // run names every file in trouble.
+  const bool new_read = read_file(
+      new_file, entries.new_values,
+      [&](const db_entry &entry) { return take_new_entry(new_file, entries, entry); }, err);
+  return old_read && new_read;
+}
+
+size_t shown_length(const char *value) {
+  size_t length = std::strlen(value);
+  while (length > 0 && value[length - 1] == ' ') --length;
+  return length;
+}
+
+// A value is shown without the spaces that decoding appends: a value reads
+// as its text padded with spaces to the group boundary of its line, so they
+// only trail lines with blanks. Only a line that begins with commas (its
+// key then also opens its value) can pad the same text differently; such a
+// changed pair is shown whole, padding included, so that it shows what
+// differs.
+void show(FILE *out, bool summary, char sign, const char *key, const char *value, bool whole) {
+  if (summary) return;
+  const size_t length = whole ? std::strlen(value) : shown_length(value);
+  std::fprintf(out, "%c %s,%.*s\n", sign, key, static_cast<int>(length), value);
+}
+
+void show_change(FILE *out, bool summary, const char *key, const char *old_value,
+                 const char *new_value) {
+  const size_t length = shown_length(old_value);
+  const bool whole =
+      length == shown_length(new_value) && std::strncmp(old_value, new_value, length) == 0;
+  show(out, summary, '-', key, old_value, whole);
+  show(out, summary, '+', key, new_value, whole);
+}
+
+// The constants lines compare as one more line, keyed by the keyword, and
+// come first as they head a file.
+void compare_constants(const diff_file &old_file, const diff_file &new_file, bool summary,
+                       FILE *out, diff_counts &counts) {
+  if (old_file.has_constants && new_file.has_constants) {
+    if (std::strcmp(old_file.constants, new_file.constants) == 0) {
+      ++counts.identical;
+    } else {
+      show_change(out, summary, CONST_KEYWORD, old_file.constants, new_file.constants);
+      ++counts.changed;
+    }
+  } else if (old_file.has_constants) {
+    show(out, summary, '-', CONST_KEYWORD, old_file.constants, false);
+    ++counts.removed;
+  } else if (new_file.has_constants) {
+    show(out, summary, '+', CONST_KEYWORD, new_file.constants, false);
+    ++counts.added;
+  }
+}
+
+// Values compare as the merge compares them: as read, with the padding
+// spaces of decoding. A value and korvid's rewrite of it read the same, and
+// values that read differently are ones the merge would ask about.
+void compare_entries(const diff_entries &entries, bool summary, FILE *out, diff_counts &counts) {
+  const list_node *node = entries.old_keys->head;
+  for (size_t i = 0; i < entries.old_value_at.size() && node != nullptr; ++i, node = node->next) {
+    const char *old_value = entries.old_values.data() + entries.old_value_at[i];
+    if (entries.new_value_at[i] == NO_VALUE) {
+      show(out, summary, '-', node->name, old_value, false);
+      ++counts.removed;
+      continue;
+    }
+    const char *new_value = entries.new_values.data() + entries.new_value_at[i];
+    if (std::strcmp(old_value, new_value) != 0) {
+      show_change(out, summary, node->name, old_value, new_value);
+      ++counts.changed;
+    } else {
+      ++counts.identical;
+    }
+  }
+  node = entries.new_only->head;
+  for (int i = 0; i < entries.new_only->num && node != nullptr; ++i, node = node->next) {
+    show(out, summary, '+', node->name, node->type, false);
+    ++counts.added;
+  }
+}
+
+}  // namespace
+
+int cat_diff_files(const char *old_path, const char *new_path, bool summary, FILE *out, FILE *err) {
+  diff_file old_file{old_path, false, {}, nullptr};
+  diff_file new_file{new_path, false, {}, nullptr};
+  diff_entries entries{};
+  int status = DIFF_TROUBLE;
+  if (read_both(old_file, new_file, entries, err)) {
+    diff_counts counts{0, 0, 0, 0};
+    compare_constants(old_file, new_file, summary, out, counts);
+    compare_entries(entries, summary, out, counts);
+    if (summary) {
+      std::fprintf(out, "%ld added, %ld removed, %ld changed, %ld identical\n", counts.added,
+                   counts.removed, counts.changed, counts.identical);
+    }
+    const bool differ = counts.added + counts.removed + counts.changed > 0;
+    status = differ ? DIFF_DIFFERENT : DIFF_SAME;
+  }
+  list_free(&old_file.repeats);
+  list_free(&new_file.repeats);
+  list_free(&entries.old_keys);
+  list_free(&entries.new_only);
+  return status;
+}
