@@ -46,7 +46,8 @@ def random_value(rng):
 
 
 def generate(rng, count):
-    """(A, B, expected --diff A B lines, number of changed keys)."""
+    """A's lines, B's lines, the lines of --diff A B, the added lines of
+    A's own keys (as --diff B M shows them) and the number of changed keys."""
     keys = set()
     while len(keys) < count:
         keys.add(f"st_{rng.randrange(10**7):07d}" if rng.random() < 0.8 else
