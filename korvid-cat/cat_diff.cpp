@@ -33,19 +33,18 @@ struct diff_file {
 
 // The entries of both files, held so that a key is looked up about as often
 // as a merge of the two looks it up, in the list module's keyed index as
-// the merge does. The old file's keys, in its order, each mapped to its
-// number (nature 125); by that number its value and the new file's value
-// of the same key, if any, as offsets into texts of NUL-terminated values.
-// The keys the new file alone holds, in its order, with their values
-// (nature 100). A key repeated within a file keeps its first entry, as in
-// a merge.
+// the merge does. Every key, each mapped to its number (nature 125): the
+// old file's keys in its order, then the keys the new file alone holds in
+// its order. By that number the key's value in each file, if any, as an
+// offset into texts of NUL-terminated values; old_value_at covers the old
+// file's keys only. A key repeated within a file keeps its first entry, as
+// in a merge.
 struct diff_entries {
-  list_header *old_keys;
+  list_header *keys;
   std::vector<char> old_values;
   std::vector<size_t> old_value_at;
   std::vector<char> new_values;
   std::vector<size_t> new_value_at;
-  list_header *new_only;
 };
 
 struct diff_counts {
@@ -119,12 +118,13 @@ bool keep_offset(std::vector<size_t> &offsets, size_t offset) {
 // the merge would not take whole (a line that is no entry, an entry too
 // long to keep, bytes after the last line) is refused: a comparison that
 // passed over them would say "no difference" about what it never looked
-// at. The repeated keys are noted on err at the end.
+// at. The repeated keys are noted on err at the end. bytes is the buffer
+// the file is read into.
 template <typename entry_taker>
-bool read_file(diff_file &file, std::vector<char> &values, entry_taker take, FILE *err) {
+bool read_file(diff_file &file, std::vector<unsigned char> &bytes, std::vector<char> &values,
+               entry_taker take, FILE *err) {
   file.repeats = list_init();
   if (file.repeats == nullptr) return trouble(file, "out of memory", err);
-  std::vector<unsigned char> bytes;
   if (load_file(file.path, bytes) != FILE_LOADED) {
     std::fprintf(err, "korvid-cat: %s: cannot read: %s\n", file.path, std::strerror(errno));
     return false;
@@ -167,40 +167,40 @@ bool read_file(diff_file &file, std::vector<char> &values, entry_taker take, FIL
 
 bool take_old_entry(diff_file &file, diff_entries &entries, const db_entry &entry) {
   int number = 0;
-  if (list_search(entries.old_keys, NATURE_STR_INT, entry.key, &number) == 1) {
+  if (list_search(entries.keys, NATURE_STR_INT, entry.key, &number) == 1) {
     return count_repeat(file, entry.key);
   }
   number = static_cast<int>(entries.old_value_at.size());
   return keep_offset(entries.old_value_at, keep_value(entries.old_values, entry.value)) &&
-         list_append(entries.old_keys, NATURE_STR_INT, entry.key, &number) == 1;
+         list_append(entries.keys, NATURE_STR_INT, entry.key, &number) == 1;
 }
 
-// A key of the old file gets the new file's value beside its own; any other
-// key is the new file's alone.
+// A key already numbered gets the new file's value beside the old one
+// (unless this is a repeat); a key not yet seen is the new file's alone.
 bool take_new_entry(diff_file &file, diff_entries &entries, const db_entry &entry) {
   int number = 0;
-  if (list_search(entries.old_keys, NATURE_STR_INT, entry.key, &number) == 1) {
+  if (list_search(entries.keys, NATURE_STR_INT, entry.key, &number) == 1) {
     size_t &new_value = entries.new_value_at[static_cast<size_t>(number)];
     if (new_value != NO_VALUE) return count_repeat(file, entry.key);
     new_value = keep_value(entries.new_values, entry.value);
     return new_value != NO_VALUE;
   }
-  char found[LIST_SLOT_SIZE];
-  if (list_search(entries.new_only, NATURE_STR_STR, entry.key, found) == 1) {
-    return count_repeat(file, entry.key);
-  }
-  return list_append(entries.new_only, NATURE_STR_STR, entry.key, entry.value) == 1;
+  number = static_cast<int>(entries.new_value_at.size());
+  return keep_offset(entries.new_value_at, keep_value(entries.new_values, entry.value)) &&
+         list_append(entries.keys, NATURE_STR_INT, entry.key, &number) == 1;
 }
 
 bool read_both(diff_file &old_file, diff_file &new_file, diff_entries &entries, FILE *err) {
-  entries.old_keys = list_init();
-  entries.new_only = list_init();
-  if (entries.old_keys == nullptr || entries.new_only == nullptr) {
+  entries.keys = list_init();
+  if (entries.keys == nullptr) {
     std::fprintf(err, "korvid-cat: out of memory\n");
     return false;
   }
+  // One buffer serves both files, so that the memory touched for the first
+  // is not faulted in anew for the second.
+  std::vector<unsigned char> bytes;
   const bool old_read = read_file(
-      old_file, entries.old_values,
+      old_file, bytes, entries.old_values,
       [&](const db_entry &entry) { return take_old_entry(old_file, entries, entry); }, err);
   try {
     entries.new_value_at.assign(entries.old_value_at.size(), NO_VALUE);
@@ -211,7 +211,7 @@ bool read_both(diff_file &old_file, diff_file &new_file, diff_entries &entries, 
   // The new file is read even when the old one is in trouble, so that one
   // run names every file in trouble.
   const bool new_read = read_file(
-      new_file, entries.new_values,
+      new_file, bytes, entries.new_values,
       [&](const db_entry &entry) { return take_new_entry(new_file, entries, entry); }, err);
   return old_read && new_read;
 }
@@ -267,26 +267,26 @@ void compare_constants(const diff_file &old_file, const diff_file &new_file, boo
 // spaces of decoding. A value and korvid's rewrite of it read the same, and
 // values that read differently are ones the merge would ask about.
 void compare_entries(const diff_entries &entries, bool summary, FILE *out, diff_counts &counts) {
-  const list_node *node = entries.old_keys->head;
-  for (size_t i = 0; i < entries.old_value_at.size() && node != nullptr; ++i, node = node->next) {
-    const char *old_value = entries.old_values.data() + entries.old_value_at[i];
-    if (entries.new_value_at[i] == NO_VALUE) {
-      show(out, summary, '-', node->name, old_value, false);
-      ++counts.removed;
+  const size_t old_keys = entries.old_value_at.size();
+  const list_node *node = entries.keys->head;
+  for (size_t i = 0; i < entries.new_value_at.size() && node != nullptr; ++i, node = node->next) {
+    const size_t new_at = entries.new_value_at[i];
+    const char *new_value = new_at == NO_VALUE ? nullptr : entries.new_values.data() + new_at;
+    if (i >= old_keys) {
+      show(out, summary, '+', node->name, new_value, false);
+      ++counts.added;
       continue;
     }
-    const char *new_value = entries.new_values.data() + entries.new_value_at[i];
-    if (std::strcmp(old_value, new_value) != 0) {
+    const char *old_value = entries.old_values.data() + entries.old_value_at[i];
+    if (new_value == nullptr) {
+      show(out, summary, '-', node->name, old_value, false);
+      ++counts.removed;
+    } else if (std::strcmp(old_value, new_value) != 0) {
       show_change(out, summary, node->name, old_value, new_value);
       ++counts.changed;
     } else {
       ++counts.identical;
     }
-  }
-  node = entries.new_only->head;
-  for (int i = 0; i < entries.new_only->num && node != nullptr; ++i, node = node->next) {
-    show(out, summary, '+', node->name, node->type, false);
-    ++counts.added;
   }
 }
 
@@ -310,7 +310,6 @@ int cat_diff_files(const char *old_path, const char *new_path, bool summary, FIL
   }
   list_free(&old_file.repeats);
   list_free(&new_file.repeats);
-  list_free(&entries.old_keys);
-  list_free(&entries.new_only);
+  list_free(&entries.keys);
   return status;
 }
