@@ -106,6 +106,24 @@ int list_append(list_header *list, int nature, const void *name, const void *typ
 // and the next list_append or list_insert builds the index or gives 0.
 // list_search: copies the type of the node whose name matches into result.
 int list_search(list_header *list, int nature, const void *name, void *result);
+// Lookups made ready ahead, for a caller that knows the next names it will
+// look up (a merge reads a file's keys before it merges them). A lookup by a
+// string name in a large list waits on memory, twice when the name is
+// found; made ready a few names in advance, those waits overlap.
+// list_ready_lookup hashes `name` and starts fetching its slot of the name
+// index; list_ready_lookup_node, called some lookups later, starts fetching
+// the node found there. Neither changes the list or reads past its index.
+// list_search_ready then answers exactly as list_search(list,
+// NATURE_STR_STR, name, result) would now, whatever was appended or updated
+// since, only without hashing the name again; `name` is the text the
+// lookup was made ready for.
+struct list_lookup {
+  unsigned hash;  // of the name, as the index hashes it
+};
+void list_ready_lookup(const list_header *list, const char *name, list_lookup *lookup);
+void list_ready_lookup_node(const list_header *list, const list_lookup *lookup);
+int list_search_ready(list_header *list, const char *name, const list_lookup *lookup,
+                      void *result);
 // list_update: replaces the type of the first node whose name matches;
 // a sublist that nature 285 replaces is not released. 0 also when a longer
 // string needs room that memory cannot give (message; node unchanged).

@@ -225,7 +225,10 @@ list_index *index_of(list_header *list) {
 }
 
 list_node *index_find(list_index *index, const char *text) {
-  const unsigned hash = hash_text(text);
+  return index_find_hashed(index, text, hash_text(text));
+}
+
+list_node *index_find_hashed(list_index *index, const char *text, unsigned hash) {
   list_node *leader = find_leader(index, hash, text);
   if (leader == nullptr) {
     index->missed_valid = true;
@@ -233,6 +236,33 @@ list_node *index_find(list_index *index, const char *text) {
     copy_text(index->missed_name, text);
   }
   return leader;
+}
+
+// A table of a million names is far larger than the caches: each lookup
+// waits on memory for its slot, and a found name again for its node. A
+// caller that knows its next names asks for their memory early, so that
+// the waits overlap.
+void index_fetch_slot(const list_index *index, unsigned hash) {
+  __builtin_prefetch(&index->slots[hash & (index->slot_count - 1)]);
+}
+
+// Only reads slots, most likely fetched already: the first one in the run
+// whose hash matches names the node a lookup compares first. A node's name
+// and type follow it in the same piece of memory (list.cpp), so the node's
+// first lines hold all that the lookup and its answer read of a short entry.
+void index_fetch_leader(const list_index *index, unsigned hash) {
+  constexpr size_t kNodeLines = 3;
+  constexpr size_t kLineSize = 64;
+  const unsigned mask = index->slot_count - 1;
+  for (unsigned i = hash & mask;; i = (i + 1) & mask) {
+    const index_slot &slot = index->slots[i];
+    if (slot.leader == nullptr) return;
+    if (slot.hash == hash) {
+      const char *node = reinterpret_cast<const char *>(slot.leader);
+      for (size_t line = 0; line < kNodeLines; ++line) __builtin_prefetch(node + line * kLineSize);
+      return;
+    }
+  }
 }
 
 // Building here covers a list that wanted its index when memory was

@@ -32,6 +32,16 @@ list_index *index_of(list_header *list);
 // particular order.
 list_node *index_find(list_index *index, const char *text);
 
+// index_find for a text whose hash_text is `hash`, already computed.
+list_node *index_find_hashed(list_index *index, const char *text, unsigned hash);
+
+// Hints to the processor, for lookups to come; neither changes anything nor
+// promises anything. index_fetch_slot starts fetching the slot where a
+// lookup of `hash` begins; index_fetch_leader, once that slot has had time
+// to arrive, starts fetching the node a lookup of `hash` will compare first.
+void index_fetch_slot(const list_index *index, unsigned hash);
+void index_fetch_leader(const list_index *index, unsigned hash);
+
 // Makes the list's index ready to take `node` before the node is linked:
 // builds the index when the list wants one and has none, and makes room for
 // a new name. *leader receives the node that now leads the name, null for a

@@ -45,6 +45,12 @@ void expect_lookups_match_walk(list_header *list, const std::vector<std::string>
     char result[LIST_SLOT_SIZE] = "none";
     EXPECT_EQ(list_search(list, 100, name, result), expected != nullptr ? 1 : 0);
     EXPECT_STREQ(result, expected != nullptr ? expected->type : "none");
+    list_lookup ahead;
+    list_ready_lookup(list, name, &ahead);
+    list_ready_lookup_node(list, &ahead);
+    char ready_result[LIST_SLOT_SIZE] = "none";
+    EXPECT_EQ(list_search_ready(list, name, &ahead, ready_result), expected != nullptr ? 1 : 0);
+    EXPECT_STREQ(ready_result, result);
     EXPECT_EQ(list_exist(list, 150, name, nullptr), expected != nullptr ? 1 : 0);
     for (const char *type : kTypes) {
       EXPECT_EQ(list_exist(list, 100, name, type), any_named_with_type(list, name, type) ? 1 : 0)
@@ -269,6 +275,67 @@ TEST_F(ListTest, LargeMergeKeepsOneNodePerKeyWithTheLatestValue) {
   ASSERT_EQ(list->num, kKeys);
   EXPECT_EQ(text_names(list), first_seen);
   for (const list_node *node : nodes_of(list)) ASSERT_EQ(latest[node->name], node->type);
+}
+
+// A merge makes a window of lookups ready before it merges any of them.
+// Each lookup must still see every append and update made after it was
+// made ready: a key twice in one window finds its first one, and the index
+// growing in between (ready under one table size, searched under another)
+// changes no answer. A second list looked up the plain way is the judge.
+TEST_F(ListTest, LookupsMadeReadyAheadSeeWhatCameBetween) {
+  constexpr int kWindow = 16;
+  constexpr int kEntries = 20000;
+  constexpr int kKeys = 5000;
+  list_header *plain = list_init();
+  char keys[kWindow][32];
+  list_lookup ahead[kWindow];
+  sequence random{7};
+  for (int start = 0; start < kEntries; start += kWindow) {
+    for (int i = 0; i < kWindow; ++i) {
+      // Repeats within a window are common: few keys, drawn at random.
+      std::snprintf(keys[i], sizeof keys[i], "key-%u", random.next(kKeys));
+      list_ready_lookup(list, keys[i], &ahead[i]);
+    }
+    for (int i = 0; i < kWindow; ++i) list_ready_lookup_node(list, &ahead[i]);
+    for (int i = 0; i < kWindow; ++i) {
+      SCOPED_TRACE(testing::Message() << "entry " << start + i << " " << keys[i]);
+      char value[32];
+      std::snprintf(value, sizeof value, "value-%d", start + i);
+      char found[LIST_SLOT_SIZE] = "none";
+      char expected[LIST_SLOT_SIZE] = "none";
+      const int plain_found = list_search(plain, 100, keys[i], expected);
+      ASSERT_EQ(list_search_ready(list, keys[i], &ahead[i], found), plain_found);
+      ASSERT_STREQ(found, expected);
+      if (plain_found == 0) {
+        ASSERT_EQ(list_append(list, 100, keys[i], value), 1);
+        ASSERT_EQ(list_append(plain, 100, keys[i], value), 1);
+      } else if ((start + i) % 3 == 0) {
+        ASSERT_EQ(list_update(list, 100, keys[i], value), 1);
+        ASSERT_EQ(list_update(plain, 100, keys[i], value), 1);
+      }
+    }
+  }
+  EXPECT_EQ(text_names(list), text_names(plain));
+  EXPECT_EQ(text_types(list), text_types(plain));
+  list_free(&plain);
+}
+
+TEST(ListLookupAhead, AnEmptyOrAbsentListFindsNothing) {
+  list_lookup ahead;
+  char found[LIST_SLOT_SIZE] = "none";
+  list_ready_lookup(nullptr, "k", &ahead);
+  list_ready_lookup_node(nullptr, &ahead);
+  EXPECT_EQ(list_search_ready(nullptr, "k", &ahead, found), 0);
+  list_header *list = list_init();
+  list_ready_lookup(list, "k", &ahead);
+  list_ready_lookup_node(list, &ahead);
+  EXPECT_EQ(list_search_ready(list, "k", &ahead, found), 0);
+  EXPECT_STREQ(found, "none");
+  // Made ready before the list had an index: the first search builds it.
+  ASSERT_EQ(list_append(list, 100, "k", "v"), 1);
+  EXPECT_EQ(list_search_ready(list, "k", &ahead, found), 1);
+  EXPECT_STREQ(found, "v");
+  list_free(&list);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// Lookups made ready ahead (list.h): the name hashed once, and the memory a
+// lookup reads asked for before the lookup is made.
+#include "list.h"
+#include "list_index.h"
+#include "list_values.h"
+
+void list_ready_lookup(const list_header *list, const char *name, list_lookup *lookup) {
+  lookup->hash = hash_text(name);
+  // Without an index yet (the first lookup builds it) there is nothing to fetch.
+  if (list != nullptr && list->index != nullptr) index_fetch_slot(list->index, lookup->hash);
+}
+
+void list_ready_lookup_node(const list_header *list, const list_lookup *lookup) {
+  if (list != nullptr && list->index != nullptr) index_fetch_leader(list->index, lookup->hash);
+}
+
+int list_search_ready(list_header *list, const char *name, const list_lookup *lookup,
+                      void *result) {
+  if (list == nullptr || list->num <= 0) return 0;
+  list_index *index = index_of(list);
+  // No memory for the index: list_search walks the chain instead.
+  if (index == nullptr) return list_search(list, NATURE_STR_STR, name, result);
+  const list_node *node = index_find_hashed(index, name, lookup->hash);
+  if (node == nullptr) return 0;
+  copy_text(result, node->type);
+  return 1;
+}
