@@ -36,26 +36,40 @@ bool refuse(write_buffer *buffer) {
   return false;
 }
 
+// Copies text into plain at *used, where room for it is known. Plain
+// copies, not the printf family: a merge writes a line per entry.
+void append_text(char *plain, size_t *used, const char *text, size_t length) {
+  std::memcpy(plain + *used, text, length);
+  *used += length;
+}
+
 // The plain line of first (and ",second" when given) plus a line feed,
 // stored. The list keeps keys and values of at most TEXT_MAX characters, so
 // a line always fits PLAIN_LINE_MAX; a line that would not is refused rather
 // than cut.
 bool append_line(write_buffer *buffer, const char *first, const char *second) {
   char plain[PLAIN_LINE_MAX + 1];
-  const int length = second == nullptr
-                         ? std::snprintf(plain, sizeof plain, "%s\n", first)
-                         : std::snprintf(plain, sizeof plain, "%s,%s\n", first, second);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof plain) {
+  const size_t first_length = std::strlen(first);
+  const size_t second_length = second == nullptr ? 0 : std::strlen(second);
+  const size_t length = first_length + (second == nullptr ? 0 : 1 + second_length) + 1;
+  if (length >= sizeof plain) {
     std::snprintf(buffer->error, sizeof buffer->error, "an entry is longer than %d characters",
                   PLAIN_LINE_MAX - 1);
     return refuse(buffer);
   }
+  size_t used = 0;
+  append_text(plain, &used, first, first_length);
+  if (second != nullptr) {
+    append_text(plain, &used, ",", 1);
+    append_text(plain, &used, second, second_length);
+  }
+  append_text(plain, &used, "\n", 2);  // the line feed and the terminating NUL
   if (buffer->used + STORED_LINE_MAX > sizeof buffer->bytes && !flush(buffer)) return false;
   size_t size = 0;
   if (!store_line_into(plain, buffer->bytes + buffer->used, sizeof buffer->bytes - buffer->used,
                        &size)) {
     std::snprintf(buffer->error, sizeof buffer->error,
-                  "a line of %d characters is too long to encode", length);
+                  "a line of %zu characters is too long to encode", length);
     return refuse(buffer);
   }
   buffer->used += size;
