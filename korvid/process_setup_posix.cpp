@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "process_setup.h"
+#include "process_setup_platform.h"
 
-void prepare_process() {
+void prepare_platform_process() {
   // By default a write to a pipe without a reader kills the process, which
   // here could be in the middle of a merge, before the save. Ignored, the
   // write fails with EPIPE instead; the texts go nowhere and the run goes on.

@@ -6,7 +6,18 @@
 #include "cmnUtility.h"
 #include "cmn_common.h"
 
+namespace {
+
+// Standard output may be fully buffered; what it holds was said first, so it
+// goes out before the message when both streams reach one terminal.
+void flush_output_first() {
+  fflush(stdout);
+}
+
+}  // namespace
+
 int errorprint(const char *format, ...) {
+  flush_output_first();
   va_list arguments;
   va_start(arguments, format);
   vfprintf(stderr, format, arguments);
@@ -21,6 +32,7 @@ int errorPrintToFile(const char *message) {
 
 void debugprint(const char *format, ...) {
   if (debug == 0) return;
+  flush_output_first();
   if (cmn_prepends_exe_name()) {
     fprintf(stderr, "[%s]", dbg_app_nickname != nullptr ? dbg_app_nickname : "");
   }
