@@ -3,7 +3,7 @@
 files into one file, and prints a Markdown table.
 
   run_bench.py --build-dir build/release [--runs 5] [--seed 42] [--crafted 100000]
-               [--korvid PATH]
+               [--diff-entries 1000000] [--korvid PATH]
 
 For each size (files x entries per file) it generates the files, then runs
 `cat` and korvid `--runs` times each, alternating, and reports the medians of
@@ -13,8 +13,12 @@ duplicate menu with the standing choice 1 (latest date).
 
 Then it merges a file of `--crafted` keys made to collide under an unkeyed
 FNV-1a name hash, and a file of as many ordinary keys of the same length,
-and reports the ratio of the two times (0 skips this). `--korvid` times
-another korvid program with the same generated files.
+and reports the ratio of the two times (0 skips this).
+
+Last it compares two files of `--diff-entries` entries each with
+`korvid-cat --diff` and times korvid merging the second into a copy of the
+first, the merge the comparison shows beforehand (0 skips this). `--korvid`
+times another korvid program with the same generated files.
 """
 import argparse
 import os
@@ -28,7 +32,7 @@ import time
 SIZES = [(4, 25000), (4, 62500), (4, 250000)]
 
 
-def timed(command, stdin_text=None, stdout=subprocess.DEVNULL):
+def timed(command, stdin_text=None, stdout=subprocess.DEVNULL, expected_status=0):
     """Wall seconds and peak resident kilobytes of one command."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=stdout)
@@ -37,7 +41,7 @@ def timed(command, stdin_text=None, stdout=subprocess.DEVNULL):
     process.stdin.close()
     _, status, usage = os.wait4(process.pid, 0)
     elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    if os.waitstatus_to_exitcode(status) != expected_status:
         sys.exit(f"failed: {' '.join(command)}")
     return elapsed, usage.ru_maxrss
 
@@ -83,6 +87,31 @@ def measure_crafted(build_dir, korvid, workdir, keys, runs, seed):
     return {name: statistics.median(values) for name, values in times.items()}
 
 
+def measure_diff(build_dir, korvid, workdir, entries, runs, seed, common, differ):
+    """Median times of korvid-cat --diff of two files and of korvid merging
+    the second into a copy of the first, and the peak memory of the diff."""
+    subprocess.run([os.path.join(build_dir, "bench", "korvid_make_databases"), workdir,
+                    "--files", "2", "--entries", str(entries), "--seed", str(seed),
+                    "--common", str(common), "--differ", str(differ)], check=True)
+    old, new = (os.path.join(workdir, f"db_{i}.bin") for i in (1, 2))
+    output = os.path.join(workdir, "out.bin")
+    korvid_cat = os.path.join(build_dir, "korvid-cat", "korvid-cat")
+    diff_times, merge_times, peaks = [], [], []
+    for _ in range(runs):
+        # The files differ, so --diff ends with status 1.
+        elapsed, peak = timed([korvid_cat, "--diff", old, new], expected_status=1)
+        diff_times.append(elapsed)
+        peaks.append(peak)
+        shutil.copyfile(old, output)
+        merge_times.append(timed([korvid, output, new], stdin_text="1\n")[0])
+    with open(os.path.join(workdir, "diff.txt"), "wb") as out:
+        timed([korvid_cat, "--diff", old, new], stdout=out, expected_status=1)
+    with open(os.path.join(workdir, "diff.txt"), "rb") as lines:
+        diff_lines = sum(1 for _ in lines)
+    return {"diff": statistics.median(diff_times), "merge": statistics.median(merge_times),
+            "peak_kib": max(peaks), "lines": diff_lines}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", default="build/release")
@@ -91,6 +120,7 @@ def main():
     parser.add_argument("--common", type=float, default=0.5)
     parser.add_argument("--differ", type=float, default=0.1)
     parser.add_argument("--crafted", type=int, default=100000)
+    parser.add_argument("--diff-entries", type=int, default=1000000)
     parser.add_argument("--korvid", default=None)
     args = parser.parse_args()
     korvid = args.korvid or os.path.join(args.build_dir, "korvid", "korvid")
@@ -130,6 +160,20 @@ def main():
         print(f"\n{args.crafted:,} keys crafted to collide under an unkeyed FNV-1a name hash: "
               f"{crafted['crafted']:.4f} s; as many ordinary keys: {crafted['ordinary']:.4f} s; "
               f"crafted / ordinary {crafted['crafted'] / crafted['ordinary']:.1f}.")
+
+    if args.diff_entries > 0:
+        workdir = tempfile.mkdtemp(prefix="korvid-bench-")
+        try:
+            diff = measure_diff(args.build_dir, korvid, workdir, args.diff_entries, args.runs,
+                                args.seed, args.common, args.differ)
+        finally:
+            shutil.rmtree(workdir, ignore_errors=True)
+        print(f"\n| old x new entries | diff lines | korvid-cat --diff (s) | korvid merge (s) "
+              f"| diff / merge | diff peak memory (MiB) |")
+        print("|---|---:|---:|---:|---:|---:|")
+        print(f"| {args.diff_entries:,} x {args.diff_entries:,} | {diff['lines']:,} "
+              f"| {diff['diff']:.4f} | {diff['merge']:.4f} | {diff['diff'] / diff['merge']:.2f} "
+              f"| {diff['peak_kib'] / 1024:.1f} |")
 
 
 if __name__ == "__main__":

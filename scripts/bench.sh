@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds an optimised korvid and measures it: whole merges against cat, then
-# the micro-benchmarks of the hot paths.
+# Builds an optimised korvid and measures it: whole merges against cat,
+# korvid-cat --diff against the merge it shows beforehand, then the
+# micro-benchmarks of the hot paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
