@@ -84,10 +84,15 @@ bool same_identity(const file_identity &a, const file_identity &b) {
 
 file_load_status load_file_identified(const char *path, std::vector<unsigned char> &bytes,
                                       file_identity *identity) {
-  bytes.clear();
+  // bytes keeps its size until the read sets it: resizing a buffer that a
+  // former file left as large costs nothing, while emptying it first would
+  // have the whole of it zero-filled again.
   intptr_t handle = 0;
   file_load_status status = load_open(path, &handle, identity);
-  if (status != FILE_LOADED) return status;
+  if (status != FILE_LOADED) {
+    bytes.clear();
+    return status;
+  }
   status = read_all(handle, identity->size, bytes);
   const int read_error = errno;
   load_close(handle);

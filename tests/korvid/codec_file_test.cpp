@@ -70,6 +70,29 @@ TEST_F(CodecFiles, LoadFileReadsEveryByteOfFilesOfAnySize) {
   }
 }
 
+// One buffer serves every input of a run: each load holds exactly the file
+// it read, whatever the buffer held before, larger or smaller, and a load
+// that fails leaves it empty.
+TEST_F(CodecFiles, LoadFileIntoABufferThatServedAnotherFile) {
+  bytes_t bytes;
+  unsigned seed = 1;
+  for (size_t size : {size_t{1} << 20, size_t{10}, size_t{0}, size_t{70000}, size_t{70000},
+                      size_t{1} << 20}) {
+    const bytes_t content = random_bytes(size, ++seed);
+    const std::string name = write("reused.bin", content);
+    ASSERT_EQ(load_file(name.c_str(), bytes), FILE_LOADED) << size;
+    EXPECT_TRUE(bytes == content) << size;
+  }
+  EXPECT_EQ(load_file(path("missing.bin").c_str(), bytes), FILE_NOT_OPENED);
+  EXPECT_TRUE(bytes.empty());
+  const std::string name = write("reused.bin", random_bytes(5000, 99));
+  ASSERT_EQ(load_file(name.c_str(), bytes), FILE_LOADED);
+  load_fail_reads_after(100);
+  EXPECT_EQ(load_file(name.c_str(), bytes), FILE_NOT_READ);
+  load_fail_reads_after(-1);
+  EXPECT_TRUE(bytes.empty());
+}
+
 TEST_F(CodecFiles, LoadFileFailsOnMissingFileAndDirectory) {
   bytes_t bytes{1, 2, 3};
   EXPECT_EQ(load_file(path("missing.bin").c_str(), bytes), FILE_NOT_OPENED);
