@@ -129,9 +129,18 @@ bool make_room(list_header *list) {
   if (old_index->slot_count >= kMaxSlots) return false;
   list_index *index = make_index(old_index->slot_count * 2);
   if (index == nullptr) return false;
+  // The leaders' names are all different and their hashes are in their
+  // slots: moving them reads no node, where reading each would be a wait
+  // on memory per name.
+  const unsigned mask = index->slot_count - 1;
   for (unsigned i = 0; i < old_index->slot_count; ++i) {
-    if (old_index->slots[i].leader != nullptr) link_leader(index, old_index->slots[i].leader);
+    const index_slot &old_slot = old_index->slots[i];
+    if (old_slot.leader == nullptr) continue;
+    unsigned place = old_slot.hash & mask;
+    while (index->slots[place].leader != nullptr) place = (place + 1) & mask;
+    index->slots[place] = old_slot;
   }
+  index->leader_count = old_index->leader_count;
   release_index(old_index);
   list->index = index;
   return true;
