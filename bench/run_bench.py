@@ -1,27 +1,39 @@
 #!/usr/bin/env python3
 """Times korvid merging generated database files against cat of the same
-files into one file, and prints a Markdown table.
+files into one file, and against that cat followed by a sync of the file it
+wrote (korvid syncs the merged file before it replaces the output), and
+prints Markdown tables.
 
   run_bench.py --build-dir build/release [--runs 5] [--seed 42] [--crafted 100000]
-               [--diff-entries 1000000] [--korvid PATH]
+               [--diff-entries 1000000] [--large] [--windows-korvid PATH [--wine wine]]
+               [--korvid PATH]
 
 For each size (files x entries per file) it generates the files, then runs
-`cat` and korvid `--runs` times each, alternating, and reports the medians of
-wall time, korvid's peak memory (maximum resident set), the ratio to cat and
-how time grows from the smallest to the largest size. korvid answers the
-duplicate menu with the standing choice 1 (latest date).
+`cat`, `cat` + `sync` and korvid `--runs` times each, alternating, and
+reports the medians of wall time and of korvid's processor time (user and
+system: on a loaded machine it varies less than wall time), korvid's peak
+memory (maximum resident set), the ratios to the two yardsticks and how time
+grows from size to size. `--large` adds 4 x 2,500,000 entries (10,000,000
+entry lines, some minutes). korvid answers the duplicate menu with the
+standing choice 1 (latest date).
 
 Then it merges a file of `--crafted` keys made to collide under an unkeyed
 FNV-1a name hash, and a file of as many ordinary keys of the same length,
 and reports the ratio of the two times (0 skips this).
 
-Last it compares two files of `--diff-entries` entries each with
+Then it compares two files of `--diff-entries` entries each with
 `korvid-cat --diff` and times korvid merging the second into a copy of the
-first, the merge the comparison shows beforehand (0 skips this). `--korvid`
-times another korvid program with the same generated files.
+first, the merge the comparison shows beforehand (0 skips this).
+
+Last, with `--windows-korvid`, it merges the 4 x 250,000 files with the
+Windows build under `--wine` (after one warm-up run) and with this build,
+standard output to a file, and once more each with standard output on a
+character device (/dev/null) and on a terminal (a pty that `script` opens).
+`--korvid` times another korvid program with the same generated files.
 """
 import argparse
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -30,10 +42,11 @@ import tempfile
 import time
 
 SIZES = [(4, 25000), (4, 62500), (4, 250000)]
+LARGE_SIZE = (4, 2500000)
 
 
-def timed(command, stdin_text=None, stdout=subprocess.DEVNULL, expected_status=0):
-    """Wall seconds and peak resident kilobytes of one command."""
+def timed_usage(command, stdin_text=None, stdout=subprocess.DEVNULL, expected_status=0):
+    """Wall seconds and the resource usage of one command."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=stdout)
     if stdin_text is not None:
@@ -43,31 +56,51 @@ def timed(command, stdin_text=None, stdout=subprocess.DEVNULL, expected_status=0
     elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != expected_status:
         sys.exit(f"failed: {' '.join(command)}")
+    return elapsed, usage
+
+
+def timed(command, stdin_text=None, stdout=subprocess.DEVNULL, expected_status=0):
+    """Wall seconds and peak resident kilobytes of one command."""
+    elapsed, usage = timed_usage(command, stdin_text, stdout, expected_status)
     return elapsed, usage.ru_maxrss
 
 
-def measure(build_dir, korvid, workdir, files, entries, runs, seed, common, differ):
+def cat_and_sync(inputs, joined):
+    """cat of the inputs into joined, then sync of that file: the copy made
+    as durable as korvid makes the merged file."""
+    return ["sh", "-c", 'out=$1; shift; cat "$@" > "$out" && sync "$out"', "sh", joined] + inputs
+
+
+def make_files(build_dir, workdir, files, entries, seed, common, differ):
     subprocess.run([os.path.join(build_dir, "bench", "korvid_make_databases"), workdir,
                     "--files", str(files), "--entries", str(entries), "--seed", str(seed),
                     "--common", str(common), "--differ", str(differ)], check=True)
-    inputs = [os.path.join(workdir, f"db_{i + 1}.bin") for i in range(files)]
+    return [os.path.join(workdir, f"db_{i + 1}.bin") for i in range(files)]
+
+
+def measure(build_dir, korvid, workdir, files, entries, runs, seed, common, differ):
+    inputs = make_files(build_dir, workdir, files, entries, seed, common, differ)
     output = os.path.join(workdir, "out.bin")
     joined = os.path.join(workdir, "cat.bin")
-    cat_times, korvid_times, peaks = [], [], []
+    cat_times, synced_times, korvid_times, korvid_cpu, peaks = [], [], [], [], []
     for _ in range(runs):
         with open(joined, "wb") as out:
             cat_times.append(timed(["cat"] + inputs, stdout=out)[0])
+        os.remove(joined)
+        synced_times.append(timed(cat_and_sync(inputs, joined))[0])
         if os.path.exists(output):
             os.remove(output)
-        elapsed, peak = timed([korvid, output] + inputs, stdin_text="1\n")
+        elapsed, usage = timed_usage([korvid, output] + inputs, stdin_text="1\n")
         korvid_times.append(elapsed)
-        peaks.append(peak)
+        korvid_cpu.append(usage.ru_utime + usage.ru_stime)
+        peaks.append(usage.ru_maxrss)
     common_keys = int(entries * common)
     distinct = common_keys + files * (entries - common_keys)
     input_bytes = sum(os.path.getsize(name) for name in inputs)
     return {
         "lines": files * entries, "distinct": distinct, "bytes": input_bytes,
-        "cat": statistics.median(cat_times), "korvid": statistics.median(korvid_times),
+        "cat": statistics.median(cat_times), "synced": statistics.median(synced_times),
+        "korvid": statistics.median(korvid_times), "cpu": statistics.median(korvid_cpu),
         "peak_kib": max(peaks),
     }
 
@@ -112,6 +145,42 @@ def measure_diff(build_dir, korvid, workdir, entries, runs, seed, common, differ
             "peak_kib": max(peaks), "lines": diff_lines}
 
 
+def measure_windows(build_dir, korvid, windows_korvid, wine, workdir, runs, seed, common,
+                    differ):
+    """Median wall times of the Windows build under wine and of this build
+    merging the 4 x 250,000 files, standard output to a file, to /dev/null (a
+    character device) and to a terminal."""
+    inputs = make_files(build_dir, workdir, 4, 250000, seed, common, differ)
+    output = os.path.join(workdir, "out.bin")
+    report = os.path.join(workdir, "report.txt")
+    programs = {"posix": [korvid], "windows": [wine, windows_korvid]}
+    # wine starts its server and loads its libraries on a first run.
+    timed(programs["windows"] + [output] + inputs, stdin_text="1\n")
+    os.remove(output)
+
+    def run(program, target):
+        if target == "file":
+            with open(report, "wb") as out:
+                return timed(program + [output] + inputs, stdin_text="1\n", stdout=out)[0]
+        if target == "device":
+            return timed(program + [output] + inputs, stdin_text="1\n")[0]
+        # script gives the command a pty as standard input and output; the
+        # answer comes through it, and what the pty shows goes to /dev/null.
+        command = " ".join(shlex.quote(part) for part in program + [output] + inputs)
+        return timed(["script", "-qec", command, "/dev/null"], stdin_text="1\n")[0]
+
+    times = {}
+    for target, count in (("file", runs), ("device", 1), ("terminal", 1)):
+        for name, program in programs.items():
+            values = []
+            for _ in range(count):
+                if os.path.exists(output):
+                    os.remove(output)
+                values.append(run(program, target))
+            times[(name, target)] = statistics.median(values)
+    return times
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", default="build/release")
@@ -121,12 +190,15 @@ def main():
     parser.add_argument("--differ", type=float, default=0.1)
     parser.add_argument("--crafted", type=int, default=100000)
     parser.add_argument("--diff-entries", type=int, default=1000000)
+    parser.add_argument("--large", action="store_true")
+    parser.add_argument("--windows-korvid", default=None)
+    parser.add_argument("--wine", default="wine")
     parser.add_argument("--korvid", default=None)
     args = parser.parse_args()
     korvid = args.korvid or os.path.join(args.build_dir, "korvid", "korvid")
 
     rows = []
-    for files, entries in SIZES:
+    for files, entries in SIZES + ([LARGE_SIZE] if args.large else []):
         workdir = tempfile.mkdtemp(prefix="korvid-bench-")
         try:
             row = measure(args.build_dir, korvid, workdir, files, entries, args.runs, args.seed,
@@ -136,19 +208,24 @@ def main():
         row["shape"] = f"{files} x {entries:,}"
         rows.append(row)
 
-    print(f"| files x entries | entry lines | distinct keys | input MB | cat (s) | korvid (s) "
-          f"| korvid / cat | peak memory (MiB) | bytes per distinct key |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("| files x entries | entry lines | distinct keys | input MB | cat (s) | cat + sync (s) "
+          "| korvid (s) | korvid CPU (s) | korvid / cat | korvid / cat + sync "
+          "| peak memory (MiB) | bytes per distinct key |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for row in rows:
         peak = row["peak_kib"] * 1024
         print(f"| {row['shape']} | {row['lines']:,} | {row['distinct']:,} "
-              f"| {row['bytes'] / 1e6:.1f} | {row['cat']:.4f} | {row['korvid']:.4f} "
-              f"| {row['korvid'] / row['cat']:.1f} | {peak / 2**20:.1f} "
+              f"| {row['bytes'] / 1e6:.1f} | {row['cat']:.4f} | {row['synced']:.4f} "
+              f"| {row['korvid']:.4f} | {row['cpu']:.3f} | {row['korvid'] / row['cat']:.1f} "
+              f"| {row['korvid'] / row['synced']:.1f} | {peak / 2**20:.1f} "
               f"| {peak / row['distinct']:.0f} |")
-    growth = rows[-1]["korvid"] / rows[0]["korvid"]
-    print(f"\nTime from {rows[0]['lines']:,} to {rows[-1]['lines']:,} entry lines grows "
-          f"{growth:.1f}-fold ({rows[-1]['lines'] / rows[0]['lines']:.0f}-fold more lines); "
-          f"medians of {args.runs} runs.")
+    print()
+    for before, after in zip(rows, rows[1:]):
+        print(f"From {before['lines']:,} to {after['lines']:,} entry lines "
+              f"({after['lines'] / before['lines']:.0f}-fold more) time grows "
+              f"{after['korvid'] / before['korvid']:.1f}-fold, processor time "
+              f"{after['cpu'] / before['cpu']:.1f}-fold.")
+    print(f"Medians of {args.runs} runs.")
 
     if args.crafted > 0:
         workdir = tempfile.mkdtemp(prefix="korvid-bench-")
@@ -174,6 +251,22 @@ def main():
         print(f"| {args.diff_entries:,} x {args.diff_entries:,} | {diff['lines']:,} "
               f"| {diff['diff']:.4f} | {diff['merge']:.4f} | {diff['diff'] / diff['merge']:.2f} "
               f"| {diff['peak_kib'] / 1024:.1f} |")
+
+
+    if args.windows_korvid:
+        workdir = tempfile.mkdtemp(prefix="korvid-bench-")
+        try:
+            times = measure_windows(args.build_dir, korvid, args.windows_korvid, args.wine, workdir,
+                                    args.runs, args.seed, args.common, args.differ)
+        finally:
+            shutil.rmtree(workdir, ignore_errors=True)
+        print("\n| 4 x 250,000, standard output to | POSIX build (s) | Windows build under wine (s) "
+              "| Windows / POSIX |")
+        print("|---|---:|---:|---:|")
+        for target, label in (("file", "a file"), ("device", "/dev/null (a character device)"),
+                              ("terminal", "a terminal (pty)")):
+            posix, windows = times[("posix", target)], times[("windows", target)]
+            print(f"| {label} | {posix:.3f} | {windows:.3f} | {windows / posix:.1f} |")
 
 
 if __name__ == "__main__":
