@@ -28,6 +28,31 @@ constexpr int32_t pack_text_group(int c0, int c1, int c2, int c3) {
          char_digit(c3);
 }
 
+// The digit of each byte of plain text, by its unsigned value: char_digit
+// of the byte taken as signed 8-bit, so that encoding a line looks each
+// character up instead of testing its range.
+struct byte_digit_table {
+  unsigned char digits[256];
+};
+
+constexpr byte_digit_table make_byte_digits() {
+  byte_digit_table table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    table.digits[byte] = static_cast<unsigned char>(char_digit(byte < 128 ? byte : byte - 256));
+  }
+  return table;
+}
+
+inline constexpr byte_digit_table BYTE_DIGITS = make_byte_digits();
+
+// pack_text_group of four bytes of plain text.
+inline int32_t pack_text_bytes(const char *text) {
+  const auto digit = [text](int k) {
+    return static_cast<int32_t>(BYTE_DIGITS.digits[static_cast<unsigned char>(text[k])]);
+  };
+  return ((digit(0) * RADIX + digit(1)) * RADIX + digit(2)) * RADIX + digit(3);
+}
+
 // Splits a packed value into its four bytes, most significant first. Shifts,
 // not memory order, so every build writes the same bytes.
 inline void packed_to_bytes(int32_t value, unsigned char *bytes) {

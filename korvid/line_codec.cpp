@@ -20,7 +20,13 @@ int line_to_binary(const char *text, unsigned char *encoded, size_t capacity, in
   const size_t encoded_size = (last / GROUP_SIZE + 1) * GROUP_SIZE;
   // The data and its NUL must fit, and the length must fit an int.
   if (encoded_size >= capacity || encoded_size > static_cast<size_t>(INT_MAX)) return -1;
-  for (size_t i = 0; i <= last; i += GROUP_SIZE) {
+  size_t i = 0;
+  // Whole groups first, read straight from the text; then the last one,
+  // which the padding may complete.
+  for (; i + GROUP_SIZE - 1 <= last; i += GROUP_SIZE) {
+    packed_to_bytes(pack_text_bytes(text + i), encoded + i);
+  }
+  for (; i <= last; i += GROUP_SIZE) {
     int chars[GROUP_SIZE];
     for (size_t k = 0; k < GROUP_SIZE; ++k) {
       // Characters are taken as signed 8-bit values whatever the sign of char.
@@ -54,8 +60,15 @@ int line_to_ascii(const unsigned char *data, size_t size, char *text, size_t cap
     return -1;
   }
   for (size_t i = 0; i < decoded_size; i += GROUP_SIZE) {
+    const int32_t value = bytes_to_packed(data[i], data[i + 1], data[i + 2], data[i + 3]);
+    // The groups the encoder writes: two pairs of characters, copied whole.
+    if (value > 0 && value < RADIX_POW4) {
+      std::memcpy(text + i, DIGIT_PAIRS.chars[value / RADIX_POW2], 2);
+      std::memcpy(text + i + 2, DIGIT_PAIRS.chars[value % RADIX_POW2], 2);
+      continue;
+    }
     int chars[GROUP_SIZE];
-    packed_to_chars(bytes_to_packed(data[i], data[i + 1], data[i + 2], data[i + 3]), chars);
+    packed_to_chars(value, chars);
     for (size_t k = 0; k < GROUP_SIZE; ++k) text[i + k] = static_cast<char>(chars[k]);
   }
   text[decoded_size] = '\0';

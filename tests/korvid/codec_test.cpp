@@ -169,6 +169,53 @@ TEST(LineCodec, EncodesAndDecodesGoldenLines) {
   }
 }
 
+// The line codec takes its own ways through whole groups; each group must
+// still come out as the group codec has it. Every byte value stands in
+// every position of a whole group and of the padded last group (but the
+// two that end the text encoded); decoding
+// meets every first byte, including those no encoder writes.
+TEST(LineCodec, GroupsOfALineAreThoseOfTheGroupCodec) {
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte == '\n') continue;  // a NUL or a line feed ends the text encoded
+    for (int position = 0; position < 7; ++position) {
+      std::string text = "abcdefg";
+      text[static_cast<size_t>(position)] = static_cast<char>(byte);
+      text += '\n';
+      SCOPED_TRACE(testing::Message() << "byte " << byte << " at " << position);
+      const bytes_t encoded = encode(text.c_str());
+      ASSERT_EQ(encoded.size(), 8u);
+      for (size_t group = 0; group < 2; ++group) {
+        int chars[GROUP_SIZE];
+        for (size_t k = 0; k < GROUP_SIZE; ++k) {
+          chars[k] = static_cast<signed char>(text[group * GROUP_SIZE + k]);
+        }
+        int bytes[GROUP_SIZE + 1];
+        byte_to_binary(chars, bytes);
+        for (size_t k = 0; k < GROUP_SIZE; ++k) {
+          EXPECT_EQ(encoded[group * GROUP_SIZE + k], bytes[k]) << "group " << group;
+        }
+      }
+    }
+  }
+  std::mt19937 random(5);
+  for (int first = 0; first < 256; ++first) {
+    for (int round = 0; round < 50; ++round) {
+      const unsigned char data[GROUP_SIZE] = {
+          static_cast<unsigned char>(first), static_cast<unsigned char>(random()),
+          static_cast<unsigned char>(random()), static_cast<unsigned char>(round == 0 ? 0 : random())};
+      char text[GROUP_SIZE + 1];
+      size_t length = 0;
+      ASSERT_EQ(line_to_ascii(data, GROUP_SIZE, text, sizeof text, &length), 0);
+      const int bytes[GROUP_SIZE] = {data[0], data[1], data[2], data[3]};
+      int chars[GROUP_SIZE + 1];
+      byte_to_ascii(bytes, chars);
+      for (size_t k = 0; k < GROUP_SIZE; ++k) {
+        EXPECT_EQ(text[k], static_cast<char>(chars[k])) << first << " " << round << " " << k;
+      }
+    }
+  }
+}
+
 TEST(LineCodec, DecodedTextFollowsThePaddingRule) {
   // L characters: a multiple of 4 comes back with four NULs after it, else
   // with 4 - L % 4 spaces; unless the last partial group was all spaces.
