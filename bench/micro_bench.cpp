@@ -83,9 +83,43 @@ void merged_list_lookup(benchmark::State &state) {
     benchmark::DoNotOptimize(list_search(list, NATURE_STR_STR, key, found));
     i = (i + 7919) % count;
   }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
   list_free(&list);
 }
 BENCHMARK(merged_list_lookup)->Arg(1000)->Arg(100000)->Arg(1000000);
+
+// The same lookups as a merge makes them: a window of names made ready
+// (hashed, their slots and then their nodes fetched) before any of them is
+// looked up.
+void merged_list_lookup_ready(benchmark::State &state) {
+  constexpr int kWindow = 16;
+  const int count = static_cast<int>(state.range(0));
+  list_header *list = list_init();
+  char key[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(key, sizeof key, "st_%07d", i);
+    list_append(list, NATURE_STR_STR, key, "Tromso,2019-06-14,08:15");
+  }
+  char found[LIST_SLOT_SIZE];
+  list_search(list, NATURE_STR_STR, "st_0000000", found);
+  char keys[kWindow][32];
+  list_lookup ahead[kWindow];
+  int i = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < kWindow; ++k) {
+      std::snprintf(keys[k], sizeof keys[k], "st_%07d", i);
+      list_ready_lookup(list, keys[k], &ahead[k]);
+      i = (i + 7919) % count;
+    }
+    for (int k = 0; k < kWindow; ++k) list_ready_lookup_node(list, &ahead[k]);
+    for (int k = 0; k < kWindow; ++k) {
+      benchmark::DoNotOptimize(list_search_ready(list, keys[k], &ahead[k], found));
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWindow);
+  list_free(&list);
+}
+BENCHMARK(merged_list_lookup_ready)->Arg(1000)->Arg(100000)->Arg(1000000);
 
 }  // namespace
 
