@@ -28,12 +28,11 @@ first, the merge the comparison shows beforehand (0 skips this).
 Last, with `--windows-korvid`, it merges the 4 x 250,000 files with the
 Windows build under `--wine` (after one warm-up run) and with this build,
 standard output to a file, and once more each with standard output on a
-character device (/dev/null) and on a terminal (a pty that `script` opens).
+character device (/dev/null).
 `--korvid` times another korvid program with the same generated files.
 """
 import argparse
 import os
-import shlex
 import shutil
 import statistics
 import subprocess
@@ -148,8 +147,8 @@ def measure_diff(build_dir, korvid, workdir, entries, runs, seed, common, differ
 def measure_windows(build_dir, korvid, windows_korvid, wine, workdir, runs, seed, common,
                     differ):
     """Median wall times of the Windows build under wine and of this build
-    merging the 4 x 250,000 files, standard output to a file, to /dev/null (a
-    character device) and to a terminal."""
+    merging the 4 x 250,000 files, standard output to a file and to /dev/null
+    (a character device, which wine writes to through its server)."""
     inputs = make_files(build_dir, workdir, 4, 250000, seed, common, differ)
     output = os.path.join(workdir, "out.bin")
     report = os.path.join(workdir, "report.txt")
@@ -162,15 +161,10 @@ def measure_windows(build_dir, korvid, windows_korvid, wine, workdir, runs, seed
         if target == "file":
             with open(report, "wb") as out:
                 return timed(program + [output] + inputs, stdin_text="1\n", stdout=out)[0]
-        if target == "device":
-            return timed(program + [output] + inputs, stdin_text="1\n")[0]
-        # script gives the command a pty as standard input and output; the
-        # answer comes through it, and what the pty shows goes to /dev/null.
-        command = " ".join(shlex.quote(part) for part in program + [output] + inputs)
-        return timed(["script", "-qec", command, "/dev/null"], stdin_text="1\n")[0]
+        return timed(program + [output] + inputs, stdin_text="1\n")[0]
 
     times = {}
-    for target, count in (("file", runs), ("device", 1), ("terminal", 1)):
+    for target, count in (("file", runs), ("device", 1)):
         for name, program in programs.items():
             values = []
             for _ in range(count):
@@ -263,8 +257,7 @@ def main():
         print("\n| 4 x 250,000, standard output to | POSIX build (s) | Windows build under wine (s) "
               "| Windows / POSIX |")
         print("|---|---:|---:|---:|")
-        for target, label in (("file", "a file"), ("device", "/dev/null (a character device)"),
-                              ("terminal", "a terminal (pty)")):
+        for target, label in (("file", "a file"), ("device", "/dev/null (a character device)")):
             posix, windows = times[("posix", target)], times[("windows", target)]
             print(f"| {label} | {posix:.3f} | {windows:.3f} | {windows / posix:.1f} |")
 
