@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -15,10 +16,15 @@
 class ScratchDir : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The clock as well as the random device: some runtimes' random device
+    // gives every process the same sequence, and test programs run side by
+    // side in one temporary directory.
     std::random_device random;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
     const auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100 && dir_.empty(); ++attempt) {
-      const auto candidate = base / ("korvid_test_" + std::to_string(random()));
+      const auto candidate =
+          base / ("korvid_test_" + std::to_string(now) + "_" + std::to_string(random()));
       if (std::filesystem::create_directory(candidate)) dir_ = candidate;
     }
     ASSERT_FALSE(dir_.empty()) << "no fresh scratch directory";
