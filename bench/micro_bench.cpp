@@ -66,14 +66,21 @@ void stored_line_read_and_decode(benchmark::State &state) {
 }
 BENCHMARK(stored_line_read_and_decode);
 
-void merged_list_lookup(benchmark::State &state) {
-  const int count = static_cast<int>(state.range(0));
+// A merged list of count stations, st_0000000 onwards.
+list_header *station_list(int count) {
   list_header *list = list_init();
   char key[32];
   for (int i = 0; i < count; ++i) {
     std::snprintf(key, sizeof key, "st_%07d", i);
     list_append(list, NATURE_STR_STR, key, "Tromso,2019-06-14,08:15");
   }
+  return list;
+}
+
+void merged_list_lookup(benchmark::State &state) {
+  const int count = static_cast<int>(state.range(0));
+  list_header *list = station_list(count);
+  char key[32];
   char found[LIST_SLOT_SIZE];
   // The first lookup builds the list's name index; time the lookups after it.
   list_search(list, NATURE_STR_STR, "st_0000000", found);
@@ -92,31 +99,26 @@ BENCHMARK(merged_list_lookup)->Arg(1000)->Arg(100000)->Arg(1000000);
 // (hashed, their slots and then their nodes fetched) before any of them is
 // looked up.
 void merged_list_lookup_ready(benchmark::State &state) {
-  constexpr int kWindow = 16;
+  constexpr int WINDOW = 16;
   const int count = static_cast<int>(state.range(0));
-  list_header *list = list_init();
-  char key[32];
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(key, sizeof key, "st_%07d", i);
-    list_append(list, NATURE_STR_STR, key, "Tromso,2019-06-14,08:15");
-  }
+  list_header *list = station_list(count);
   char found[LIST_SLOT_SIZE];
   list_search(list, NATURE_STR_STR, "st_0000000", found);
-  char keys[kWindow][32];
-  list_lookup ahead[kWindow];
+  char keys[WINDOW][32];
+  list_lookup ahead[WINDOW];
   int i = 0;
   for (auto _ : state) {
-    for (int k = 0; k < kWindow; ++k) {
+    for (int k = 0; k < WINDOW; ++k) {
       std::snprintf(keys[k], sizeof keys[k], "st_%07d", i);
       list_ready_lookup(list, keys[k], &ahead[k]);
       i = (i + 7919) % count;
     }
-    for (int k = 0; k < kWindow; ++k) list_ready_lookup_node(list, &ahead[k]);
-    for (int k = 0; k < kWindow; ++k) {
+    for (int k = 0; k < WINDOW; ++k) list_ready_lookup_node(list, &ahead[k]);
+    for (int k = 0; k < WINDOW; ++k) {
       benchmark::DoNotOptimize(list_search_ready(list, keys[k], &ahead[k], found));
     }
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWindow);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * WINDOW);
   list_free(&list);
 }
 BENCHMARK(merged_list_lookup_ready)->Arg(1000)->Arg(100000)->Arg(1000000);

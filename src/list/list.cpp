@@ -1,7 +1,7 @@
 // The typed list: the chain of nodes and the public operations on it.
 //
 // Each node is one piece of memory: the node record, then its name value,
-// then its type value, each sized to what it holds (at least kMinValueSize
+// then its type value, each sized to what it holds (at least MIN_VALUE_SIZE
 // bytes, a multiple of 8), carved from the list's chunks (list_memory.h). A
 // type that outgrows its room on list_update moves to a block of its own.
 // Lookups by a string name go through the index of the names (list_index.h).
@@ -23,30 +23,30 @@ namespace {
 // Every value storage holds at least this much, zero-filled past its value,
 // so that any kind read from any storage (a double from an int name, a
 // string from a double) stays inside it and finds a terminator.
-constexpr size_t kMinValueSize = 16;
-constexpr size_t kValueAlign = 8;  // doubles and references
+constexpr size_t MIN_VALUE_SIZE = 16;
+constexpr size_t VALUE_ALIGN = 8;  // doubles and references
 
-static_assert(sizeof(list_node) % kValueAlign == 0, "values follow the node aligned");
+static_assert(sizeof(list_node) % VALUE_ALIGN == 0, "values follow the node aligned");
 static_assert(LIST_SLOT_SIZE <= 0xFFFF, "type_capacity holds any string storage");
 
-constexpr char kNoSuchNature[] = "There is no such nature of list.\n";
+constexpr char NO_SUCH_NATURE[] = "There is no such nature of list.\n";
 
 // ---- values -------------------------------------------------------------
 
 size_t round_up(size_t size) {
-  return (size + kValueAlign - 1) / kValueAlign * kValueAlign;
+  return (size + VALUE_ALIGN - 1) / VALUE_ALIGN * VALUE_ALIGN;
 }
 
 size_t text_storage_size(const char *text) {
   const size_t needed = round_up(text_length(text) + 1);
-  return needed < kMinValueSize ? kMinValueSize : needed;
+  return needed < MIN_VALUE_SIZE ? MIN_VALUE_SIZE : needed;
 }
 
 size_t storage_size(value_kind kind, const void *argument) {
   if (kind == KIND_STR && argument != nullptr) {
     return text_storage_size(static_cast<const char *>(argument));
   }
-  return kMinValueSize;
+  return MIN_VALUE_SIZE;
 }
 
 // Copies a string, an integer or a double from where it is to where it
@@ -305,7 +305,7 @@ void relink_chain(list_header *target, list_node *chain, bool by_type) {
     node->next = nullptr;
     const nature_traits &traits = nature_traits_of(node->nature);
     if (traits.insert == RULE_REFUSED) {
-      std::fputs(kNoSuchNature, stdout);
+      std::fputs(NO_SUCH_NATURE, stdout);
       release_node(node);
     } else if (link_by_rule(target, node, traits, by_type) == 0) {
       release_node(node);
@@ -340,7 +340,7 @@ int list_insert(list_header *list, int nature, const void *name, const void *typ
   list_node *node = make_node(list, nature, name_kind, type_kind, name, type);
   if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_INSERT);
   if (!handled) {
-    std::fputs(kNoSuchNature, stdout);
+    std::fputs(NO_SUCH_NATURE, stdout);
     release_node(node);
     return 0;
   }

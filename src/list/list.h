@@ -122,8 +122,7 @@ struct list_lookup {
 };
 void list_ready_lookup(const list_header *list, const char *name, list_lookup *lookup);
 void list_ready_lookup_node(const list_header *list, const list_lookup *lookup);
-int list_search_ready(list_header *list, const char *name, const list_lookup *lookup,
-                      void *result);
+int list_search_ready(list_header *list, const char *name, const list_lookup *lookup, void *result);
 // list_update: replaces the type of the first node whose name matches;
 // a sublist that nature 285 replaces is not released. 0 also when a longer
 // string needs room that memory cannot give (message; node unchanged).

@@ -40,8 +40,8 @@ struct list_index {
 
 namespace {
 
-constexpr unsigned kMinSlots = 16;
-constexpr unsigned kMaxSlots = 0x40000000u;  // doubling stays within unsigned
+constexpr unsigned MIN_SLOTS = 16;
+constexpr unsigned MAX_SLOTS = 0x40000000u;  // doubling stays within unsigned
 
 static_assert(sizeof(list_index) % alignof(index_slot) == 0, "slots follow the index aligned");
 
@@ -126,7 +126,7 @@ bool has_room(const list_index *index) {
 bool make_room(list_header *list) {
   list_index *old_index = list->index;
   if (has_room(old_index)) return true;
-  if (old_index->slot_count >= kMaxSlots) return false;
+  if (old_index->slot_count >= MAX_SLOTS) return false;
   list_index *index = make_index(old_index->slot_count * 2);
   if (index == nullptr) return false;
   // The leaders' names are all different and their hashes are in their
@@ -166,8 +166,8 @@ void replace_leader(list_index *index, list_node *leader, list_node *node) {
 // Builds the index over the chain with room for `names` names; false when
 // there is no memory for it (the list has none then).
 bool build_index(list_header *list, unsigned names) {
-  unsigned slot_count = kMinSlots;
-  while (slot_count / 4 * 3 < names && slot_count < kMaxSlots) slot_count *= 2;
+  unsigned slot_count = MIN_SLOTS;
+  while (slot_count / 4 * 3 < names && slot_count < MAX_SLOTS) slot_count *= 2;
   if (slot_count / 4 * 3 < names) return false;
   list_index *index = make_index(slot_count);
   if (index == nullptr) return false;
@@ -260,15 +260,15 @@ void index_fetch_slot(const list_index *index, unsigned hash) {
 // and type follow it in the same piece of memory (list.cpp), so the node's
 // first lines hold all that the lookup and its answer read of a short entry.
 void index_fetch_leader(const list_index *index, unsigned hash) {
-  constexpr size_t kNodeLines = 3;
-  constexpr size_t kLineSize = 64;
+  constexpr size_t NODE_LINES = 3;
+  constexpr size_t LINE_SIZE = 64;
   const unsigned mask = index->slot_count - 1;
   for (unsigned i = hash & mask;; i = (i + 1) & mask) {
     const index_slot &slot = index->slots[i];
     if (slot.leader == nullptr) return;
     if (slot.hash == hash) {
       const char *node = reinterpret_cast<const char *>(slot.leader);
-      for (size_t line = 0; line < kNodeLines; ++line) __builtin_prefetch(node + line * kLineSize);
+      for (size_t line = 0; line < NODE_LINES; ++line) __builtin_prefetch(node + line * LINE_SIZE);
       return;
     }
   }

@@ -18,9 +18,9 @@ struct list_chunk {
 
 namespace {
 
-constexpr size_t kChunkSize = LIST_CHUNK_ALIGN;
+constexpr size_t CHUNK_SIZE = LIST_CHUNK_ALIGN;
 // Nodes larger than this take a heap block of their own.
-constexpr size_t kChunkedNodeMax = kChunkSize / 16;
+constexpr size_t CHUNKED_NODE_MAX = CHUNK_SIZE / 16;
 static_assert(sizeof(list_chunk) % 8 == 0, "nodes follow the chunk record aligned");
 
 // Allocations still allowed before they fail; negative: no limit.
@@ -71,15 +71,15 @@ void give_back_sized_block(void *block, size_t size) {
 
 void *take_node_room(list_chunk **chunks, size_t size, bool *carved) {
   *carved = false;
-  if (size > kChunkedNodeMax) return take_memory(size);
+  if (size > CHUNKED_NODE_MAX) return take_memory(size);
   if (seam_closed()) return nullptr;
   list_chunk *chunk = *chunks;
   if (chunk == nullptr || chunk->size - chunk->used < size) {
-    chunk = static_cast<list_chunk *>(take_chunk_memory(kChunkSize));
+    chunk = static_cast<list_chunk *>(take_chunk_memory(CHUNK_SIZE));
     if (chunk == nullptr) return nullptr;
     chunk->next = *chunks;
     chunk->used = sizeof(list_chunk);
-    chunk->size = kChunkSize;
+    chunk->size = CHUNK_SIZE;
     *chunks = chunk;
   }
   // One node is one allocation whether or not it opened a chunk, so that

@@ -41,7 +41,7 @@ struct nature_traits {
 // Natures 150, 250 and 350 have a name only; 285's sublist and 400's file
 // reference are stored as handed in and never owned.
 // clang-format off
-inline constexpr nature_traits kNatures[] = {
+inline constexpr nature_traits NATURES[] = {
     // nature        tag        name      type       list_insert      search update exist  by type
     {NATURE_STR_STR, "STR STR", KIND_STR, KIND_STR,  RULE_BY_NAME,    true,  true,  true,  true},
     {NATURE_STR_INT, "INT STR", KIND_STR, KIND_INT,  RULE_BY_NAME,    true,  true,  true,  true},
@@ -59,13 +59,13 @@ inline constexpr nature_traits kNatures[] = {
 
 // Any code outside the table: both values stay zeroed, no operation but
 // list_append takes it, and it prints nothing.
-inline constexpr nature_traits kUnknownNature =
+inline constexpr nature_traits UNKNOWN_NATURE =
     {0,              nullptr,   KIND_NONE, KIND_NONE, RULE_REFUSED,   false, false, false, false};
 // clang-format on
 
 constexpr const nature_traits &nature_traits_of(int nature) {
-  for (const nature_traits &traits : kNatures) {
+  for (const nature_traits &traits : NATURES) {
     if (traits.nature == nature) return traits;
   }
-  return kUnknownNature;
+  return UNKNOWN_NATURE;
 }

@@ -10,7 +10,7 @@ std::string end_error_capture() {
 }
 
 // The message as it stands: the place shows only in the Windows report.
-const report_text kListReports[kReportPlaces] = {
+const report_text LIST_REPORTS[REPORT_PLACES] = {
     {REPORT_INSERT, "ERROR: Out of memory.\n"},
     {REPORT_APPEND, "ERROR: Out of memory.\n"},
     {REPORT_UPDATE, "ERROR: Out of memory.\n"},

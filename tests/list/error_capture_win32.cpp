@@ -5,31 +5,31 @@
 #include "list_test_support.h"
 
 namespace {
-constexpr char kErrorFile[] = "kv_err.log";
-constexpr char kErrorTag[] = "\nERROR:  ";
-constexpr char kDateTag[] = "\nDATE:";
+constexpr char ERROR_FILE[] = "kv_err.log";
+constexpr char ERROR_TAG[] = "\nERROR:  ";
+constexpr char DATE_TAG[] = "\nDATE:";
 }  // namespace
 
 void begin_error_capture() {
-  std::remove(kErrorFile);
+  std::remove(ERROR_FILE);
 }
 
 std::string end_error_capture() {
-  std::FILE *file = std::fopen(kErrorFile, "r");
+  std::FILE *file = std::fopen(ERROR_FILE, "r");
   if (file == nullptr) return "";
   std::string content;
   char buffer[512];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
   std::fclose(file);
-  std::remove(kErrorFile);
+  std::remove(ERROR_FILE);
   // Each record is "\nDATE:<date>\nERROR:  <message>\n"; the messages are
   // joined, as they would follow each other on standard error.
   std::string messages;
   size_t position = 0;
-  while ((position = content.find(kErrorTag, position)) != std::string::npos) {
-    const size_t start = position + std::strlen(kErrorTag);
-    size_t end = content.find(kDateTag, start);
+  while ((position = content.find(ERROR_TAG, position)) != std::string::npos) {
+    const size_t start = position + std::strlen(ERROR_TAG);
+    size_t end = content.find(DATE_TAG, start);
     if (end == std::string::npos) end = content.size();
     if (end == start || content[end - 1] != '\n') return "<unterminated record: " + content + ">";
     messages += content.substr(start, end - 1 - start);
@@ -39,7 +39,7 @@ std::string end_error_capture() {
 }
 
 // The message, wrapped with the module's name and the line that marks each place.
-const report_text kListReports[kReportPlaces] = {
+const report_text LIST_REPORTS[REPORT_PLACES] = {
     {REPORT_INSERT, "KV Internal Error: ERROR: Out of memory.\n\n File: list\n  Line: 63"},
     {REPORT_APPEND, "KV Internal Error: ERROR: Out of memory.\n\n File: list\n  Line: 244"},
     {REPORT_UPDATE, "KV Internal Error: ERROR: Out of memory.\n\n File: list\n  Line: 500"},

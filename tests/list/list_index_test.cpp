@@ -34,8 +34,8 @@ bool insert_would_take(const list_header *list, const std::string &name, const s
   return true;
 }
 
-const char *const kNames[] = {"", "a", "b", "c", "d", "e", "ab"};
-const char *const kTypes[] = {"1", "2", "3", "a longer type value that needs room"};
+const char *const NAMES[] = {"", "a", "b", "c", "d", "e", "ab"};
+const char *const TYPES[] = {"1", "2", "3", "a longer type value that needs room"};
 
 void expect_lookups_match_walk(list_header *list, const std::vector<std::string> &names) {
   for (const std::string &name_text : names) {
@@ -52,7 +52,7 @@ void expect_lookups_match_walk(list_header *list, const std::vector<std::string>
     EXPECT_EQ(list_search_ready(list, name, &ahead, ready_result), expected != nullptr ? 1 : 0);
     EXPECT_STREQ(ready_result, result);
     EXPECT_EQ(list_exist(list, 150, name, nullptr), expected != nullptr ? 1 : 0);
-    for (const char *type : kTypes) {
+    for (const char *type : TYPES) {
       EXPECT_EQ(list_exist(list, 100, name, type), any_named_with_type(list, name, type) ? 1 : 0)
           << type;
     }
@@ -68,7 +68,7 @@ void run_mixed_operations(list_header *&list, const std::vector<std::string> &na
   for (int step = 0; step < 600; ++step) {
     SCOPED_TRACE(step);
     const char *name = names[random.next(static_cast<unsigned>(names.size()))].c_str();
-    const char *type = kTypes[random.next(std::size(kTypes))];
+    const char *type = TYPES[random.next(std::size(TYPES))];
     const unsigned operation = random.next(20);
     if (operation < 7) {
       ASSERT_EQ(list_append(list, 100, name, type), 1);
@@ -105,8 +105,7 @@ void run_mixed_operations(list_header *&list, const std::vector<std::string> &na
 
 TEST_F(ListTest, StringLookupsAgreeWithAWalkThroughMixedOperations) {
   std::vector<std::vector<std::string>> chains;
-  run_mixed_operations(list, std::vector<std::string>(std::begin(kNames), std::end(kNames)),
-                       &chains);
+  run_mixed_operations(list, std::vector<std::string>(std::begin(NAMES), std::end(NAMES)), &chains);
 }
 
 // Puts a fixed hash key in force for a test, and the process's own key
@@ -124,7 +123,7 @@ class with_hash_key {
   unsigned long long process_key_[2] = {};
 };
 
-const unsigned long long kKeys[][2] = {
+const unsigned long long KEYS[][2] = {
     {0, 0},
     {1, 2},
     {0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull},
@@ -144,9 +143,9 @@ unsigned name_hash_of(const std::string &text) {
 // runs of slots; no answer may depend on it. The same run of operations
 // under each key gives the same chains, each step checked against a walk.
 TEST(ListHashKey, AnswersAreTheSameUnderEveryKey) {
-  const std::vector<std::string> names(std::begin(kNames), std::end(kNames));
+  const std::vector<std::string> names(std::begin(NAMES), std::end(NAMES));
   std::vector<std::vector<std::string>> first_chains;
-  for (const auto &key : kKeys) {
+  for (const auto &key : KEYS) {
     SCOPED_TRACE(testing::Message() << std::hex << key[0] << " " << key[1]);
     const with_hash_key in_force(key);
     list_header *list = list_init();
@@ -167,7 +166,7 @@ TEST(ListHashKey, AnswersAreTheSameUnderEveryKey) {
 // key known. Leaders moved by inserts, followers and re-ordering must still
 // answer as a walk.
 TEST(ListHashKey, NamesThatShareTheirSlotsAnswerAsAWalk) {
-  for (const auto &key : kKeys) {
+  for (const auto &key : KEYS) {
     SCOPED_TRACE(testing::Message() << std::hex << key[0] << " " << key[1]);
     const with_hash_key in_force(key);
     // Ending in five 1 bits: the last slot of both a 16- and a 32-slot index.
@@ -188,7 +187,7 @@ TEST(ListHashKey, NamesThatShareTheirSlotsAnswerAsAWalk) {
 // the zero key a missing draw would leave.
 TEST(ListHashKey, TheKeyReachesTheHash) {
   std::vector<std::vector<unsigned>> hashes_per_key;
-  for (const auto &key : kKeys) {
+  for (const auto &key : KEYS) {
     const with_hash_key in_force(key);
     std::vector<unsigned> hashes;
     for (const char *name : {"st_0042117", "st_0042118", "a", ""}) {
@@ -252,15 +251,15 @@ TEST_F(ListTest, StringLookupsAgreeWithAWalkOverIntegerNames) {
 // Run over many entries; a quadratic list would not finish in any
 // reasonable time, but the check here is only of the results.
 TEST_F(ListTest, LargeMergeKeepsOneNodePerKeyWithTheLatestValue) {
-  constexpr int kEntries = 200000;
-  constexpr int kKeys = 60000;
+  constexpr int ENTRIES = 200000;
+  constexpr int KEYS = 60000;
   std::map<std::string, std::string> latest;
   std::vector<std::string> first_seen;
   char key[64];
   char value[64];
   char found[LIST_SLOT_SIZE];
-  for (int i = 0; i < kEntries; ++i) {
-    const int k = static_cast<int>((i * 7919LL) % kKeys);
+  for (int i = 0; i < ENTRIES; ++i) {
+    const int k = static_cast<int>((i * 7919LL) % KEYS);
     std::snprintf(key, sizeof key, "entry-key-%08d", k);
     std::snprintf(value, sizeof value, "location-%d,2026-12-%02d,%02d:00", i, i % 28 + 1, i % 24);
     if (list_search(list, 100, key, found) == 1) {
@@ -272,7 +271,7 @@ TEST_F(ListTest, LargeMergeKeepsOneNodePerKeyWithTheLatestValue) {
     }
     latest[key] = value;
   }
-  ASSERT_EQ(list->num, kKeys);
+  ASSERT_EQ(list->num, KEYS);
   EXPECT_EQ(text_names(list), first_seen);
   for (const list_node *node : nodes_of(list)) ASSERT_EQ(latest[node->name], node->type);
 }
@@ -283,21 +282,21 @@ TEST_F(ListTest, LargeMergeKeepsOneNodePerKeyWithTheLatestValue) {
 // growing in between (ready under one table size, searched under another)
 // changes no answer. A second list looked up the plain way is the judge.
 TEST_F(ListTest, LookupsMadeReadyAheadSeeWhatCameBetween) {
-  constexpr int kWindow = 16;
-  constexpr int kEntries = 20000;
-  constexpr int kKeys = 5000;
+  constexpr int WINDOW = 16;
+  constexpr int ENTRIES = 20000;
+  constexpr int KEYS = 5000;
   list_header *plain = list_init();
-  char keys[kWindow][32];
-  list_lookup ahead[kWindow];
+  char keys[WINDOW][32];
+  list_lookup ahead[WINDOW];
   sequence random{7};
-  for (int start = 0; start < kEntries; start += kWindow) {
-    for (int i = 0; i < kWindow; ++i) {
+  for (int start = 0; start < ENTRIES; start += WINDOW) {
+    for (int i = 0; i < WINDOW; ++i) {
       // Repeats within a window are common: few keys, drawn at random.
-      std::snprintf(keys[i], sizeof keys[i], "key-%u", random.next(kKeys));
+      std::snprintf(keys[i], sizeof keys[i], "key-%u", random.next(KEYS));
       list_ready_lookup(list, keys[i], &ahead[i]);
     }
-    for (int i = 0; i < kWindow; ++i) list_ready_lookup_node(list, &ahead[i]);
-    for (int i = 0; i < kWindow; ++i) {
+    for (int i = 0; i < WINDOW; ++i) list_ready_lookup_node(list, &ahead[i]);
+    for (int i = 0; i < WINDOW; ++i) {
       SCOPED_TRACE(testing::Message() << "entry " << start + i << " " << keys[i]);
       char value[32];
       std::snprintf(value, sizeof value, "value-%d", start + i);

@@ -252,8 +252,8 @@ TEST_F(ListMemoryTest, OutOfMemoryIsToldApartFromOtherZeros) {
 // appends and lookups (nodes, the index and its growth all draw from it).
 // Whatever fails is reported, and the list holds exactly what was added.
 TEST(ListMemorySweep, EveryFailurePointLeavesAConsistentList) {
-  constexpr int kKeys = 40;
-  for (int allowed = 0; allowed <= kKeys + 8; ++allowed) {
+  constexpr int KEYS = 40;
+  for (int allowed = 0; allowed <= KEYS + 8; ++allowed) {
     SCOPED_TRACE(allowed);
     list_header *list = list_init();
     ASSERT_NE(list, nullptr);
@@ -263,7 +263,7 @@ TEST(ListMemorySweep, EveryFailurePointLeavesAConsistentList) {
     int failures = 0;
     char key[32];
     char found[LIST_SLOT_SIZE];
-    for (int i = 0; i < kKeys; ++i) {
+    for (int i = 0; i < KEYS; ++i) {
       std::snprintf(key, sizeof key, "key%d", i);
       if (list_search(list, 100, key, found) == 1) continue;
       if (list_append(list, 100, key, key) == 1) {
@@ -280,7 +280,7 @@ TEST(ListMemorySweep, EveryFailurePointLeavesAConsistentList) {
     }
     EXPECT_EQ(report, expected);
     EXPECT_EQ(text_names(list), added);
-    for (int i = 0; i < kKeys; ++i) {
+    for (int i = 0; i < KEYS; ++i) {
       std::snprintf(key, sizeof key, "key%d", i);
       const bool present = std::find(added.begin(), added.end(), key) != added.end();
       ASSERT_EQ(list_search(list, 100, key, found), present ? 1 : 0) << key;
@@ -299,10 +299,10 @@ TEST(ListMemorySweep, EveryFailurePointLeavesAConsistentList) {
 // the list has its index, so that no later lookup walks the chain for want
 // of memory.
 TEST(ListMemorySweep, AddingTakesItsNodeWhollyOrReportsAndChangesNothing) {
-  constexpr int kAdds = 36;
-  constexpr int kNames = 20;
+  constexpr int ADDS = 36;
+  constexpr int NAMES = 20;
   for (const bool by_insert : {false, true}) {
-    for (int allowed = 0; allowed <= kAdds + 4; ++allowed) {
+    for (int allowed = 0; allowed <= ADDS + 4; ++allowed) {
       SCOPED_TRACE(testing::Message() << (by_insert ? "insert, " : "append, ") << allowed);
       list_header *list = list_init();
       ASSERT_NE(list, nullptr);
@@ -313,8 +313,8 @@ TEST(ListMemorySweep, AddingTakesItsNodeWhollyOrReportsAndChangesNothing) {
       char type[32];
       char probe[32];
       char found[LIST_SLOT_SIZE];
-      for (int i = 0; i < kAdds; ++i) {
-        std::snprintf(name, sizeof name, "name%d", i * 7 % kNames);
+      for (int i = 0; i < ADDS; ++i) {
+        std::snprintf(name, sizeof name, "name%d", i * 7 % NAMES);
         std::snprintf(type, sizeof type, "type%d", i);  // never a duplicate
         const std::vector<list_node *> before = nodes_of(list);
         const int result =
@@ -336,7 +336,7 @@ TEST(ListMemorySweep, AddingTakesItsNodeWhollyOrReportsAndChangesNothing) {
           ++failures;
           EXPECT_EQ(after, before);
         }
-        for (int n = 0; n < kNames; ++n) {
+        for (int n = 0; n < NAMES; ++n) {
           std::snprintf(probe, sizeof probe, "name%d", n);
           const list_node *first = first_named(list, probe);
           ASSERT_EQ(list_search(list, 100, probe, found), first != nullptr ? 1 : 0) << probe;

@@ -13,7 +13,7 @@ enum by_type_outcome {
   DROPPED,  // list_insert refuses the nature: 1, the node gone with the message
 };
 
-constexpr char kNoSuchNature[] = "There is no such nature of list.\n";
+constexpr char NO_SUCH_NATURE[] = "There is no such nature of list.\n";
 
 TEST(ListNatures, EachOperationTakesTheNaturesItHandles) {
   const int number = 5, other = 7;
@@ -74,14 +74,14 @@ TEST(ListNatures, EachOperationTakesTheNaturesItHandles) {
 
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(list_orderby_type(list), c.by_type == REFUSED ? 0 : 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.by_type == DROPPED ? kNoSuchNature : "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.by_type == DROPPED ? NO_SUCH_NATURE : "");
     EXPECT_EQ(list->num, c.by_type == DROPPED ? 0 : 1);
     release(list);
 
     list = list_init();
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(list_insert(list, c.nature, c.name, c.type), c.insert ? 1 : 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.insert ? "" : kNoSuchNature);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.insert ? "" : NO_SUCH_NATURE);
     EXPECT_EQ(list->num, c.insert ? 1 : 0);
     list_free(&list);
 
@@ -90,7 +90,7 @@ TEST(ListNatures, EachOperationTakesTheNaturesItHandles) {
     ASSERT_EQ(list_append(list, c.nature, c.name, c.type), 1);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(list_orderby_name(list), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.insert ? "" : kNoSuchNature);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.insert ? "" : NO_SUCH_NATURE);
     EXPECT_EQ(list->num, c.insert ? 1 : 0);
     release(list);
   }

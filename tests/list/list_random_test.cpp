@@ -22,10 +22,10 @@ TEST(ListRandom, TwoDrawsOfAKeyDiffer) {
 TEST(ListRandom, ALargeDrawIsFilledThroughout) {
   std::vector<unsigned char> bytes(1 << 20, 0);
   ASSERT_TRUE(list_os_random(bytes.data(), bytes.size()));
-  constexpr size_t kStretch = 64;
-  for (size_t start = 0; start < bytes.size(); start += kStretch) {
+  constexpr size_t STRETCH = 64;
+  for (size_t start = 0; start < bytes.size(); start += STRETCH) {
     const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(start);
-    ASSERT_TRUE(std::any_of(begin, begin + kStretch, [](unsigned char b) { return b != 0; }))
+    ASSERT_TRUE(std::any_of(begin, begin + STRETCH, [](unsigned char b) { return b != 0; }))
         << "zeros at " << start;
   }
   unsigned char nothing = 7;

@@ -67,7 +67,7 @@ void begin_error_capture();
 std::string end_error_capture();
 // The places where the list reports a failure through errorprint.
 enum report_place { REPORT_INSERT, REPORT_APPEND, REPORT_UPDATE, REPORT_ORDERBY_TYPE };
-constexpr int kReportPlaces = REPORT_ORDERBY_TYPE + 1;
+constexpr int REPORT_PLACES = REPORT_ORDERBY_TYPE + 1;
 
 struct report_text {
   report_place place;
@@ -75,11 +75,11 @@ struct report_text {
 };
 // This build's report at each place, written out in full by the build's
 // capture file, so that a change to a message or a line in the module shows.
-extern const report_text kListReports[kReportPlaces];
+extern const report_text LIST_REPORTS[REPORT_PLACES];
 
 // What the report made at `place` reads like in this build.
 inline std::string expected_report(report_place place) {
-  for (const report_text &report : kListReports) {
+  for (const report_text &report : LIST_REPORTS) {
     if (report.place == place) return report.text;
   }
   return "<no report at this place>";
