@@ -111,7 +111,3 @@ file_load_status load_file(const char *path, std::vector<unsigned char> &bytes) 
 void load_fail_reads_after(long long bytes) {
   readable_bytes = bytes;
 }
-
-int identity_of_name(const char *path, file_identity *identity) {
-  return load_identity_of_name(path, identity);
-}

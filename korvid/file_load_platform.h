@@ -18,4 +18,4 @@ long long load_read(intptr_t handle, void *data, size_t size);
 
 void load_close(intptr_t handle);
 
-int load_identity_of_name(const char *path, file_identity *identity);
+// identity_of_name (file_load.h) is the platform's own too.

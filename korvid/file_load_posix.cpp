@@ -58,7 +58,7 @@ void load_close(intptr_t handle) {
   close(static_cast<int>(handle));
 }
 
-int load_identity_of_name(const char *path, file_identity *identity) {
+int identity_of_name(const char *path, file_identity *identity) {
   *identity = file_identity{};
   struct stat status;
   if (lstat(path, &status) != 0) return errno == ENOENT ? 0 : -1;

@@ -62,7 +62,7 @@ void load_close(intptr_t handle) {
   _close(static_cast<int>(handle));
 }
 
-int load_identity_of_name(const char *path, file_identity *identity) {
+int identity_of_name(const char *path, file_identity *identity) {
   *identity = file_identity{};
   // Attributes only, and every sharing mode, so that looking disturbs no one;
   // a link is looked at itself, not followed.

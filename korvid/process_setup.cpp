@@ -1,7 +1,8 @@
 // Process set-up shared by the platforms: how standard output is buffered.
+#include "process_setup.h"
+
 #include <cstdio>
 
-#include "process_setup.h"
 #include "process_setup_platform.h"
 
 namespace {

@@ -24,8 +24,6 @@ Case files (cases/*.json) hold a list of cases:
   fifos           names of FIFOs made before the run (with no writer)
   links           name -> target of symbolic links made before the run
   modes           name -> permission bits (an octal text) set before the run
-  generated       name -> {"entries": N} a database file of N entries made
-                  before the run (the constants line, then k0000000,v... lines)
   stdout_closed   true: standard output is a pipe whose reader has already
                   gone, so every write to it fails (stdout is not checked)
 
@@ -103,18 +101,7 @@ def prepare_files(case, workdir):
         os.symlink(target, os.path.join(workdir, name))
     for name, mode in case.get("modes", {}).items():
         os.chmod(os.path.join(workdir, name), int(mode, 8))
-    for name, spec in case.get("generated", {}).items():
-        data = generated_database(spec["entries"])
-        with open(os.path.join(workdir, name), "wb") as out:
-            out.write(data)
-        before[name] = data
     return before
-
-
-def generated_database(entries):
-    lines = ["HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"]
-    lines += [f"k{i:07d},place {i % 97},20{i % 30:02d}-01-02,10:20" for i in range(entries)]
-    return b"".join(pack_line(line) for line in lines)
 
 
 def run_program(case, program, emulator, workdir):

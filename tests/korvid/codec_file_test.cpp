@@ -76,8 +76,8 @@ TEST_F(CodecFiles, LoadFileReadsEveryByteOfFilesOfAnySize) {
 TEST_F(CodecFiles, LoadFileIntoABufferThatServedAnotherFile) {
   bytes_t bytes;
   unsigned seed = 1;
-  for (size_t size : {size_t{1} << 20, size_t{10}, size_t{0}, size_t{70000}, size_t{70000},
-                      size_t{1} << 20}) {
+  for (size_t size :
+       {size_t{1} << 20, size_t{10}, size_t{0}, size_t{70000}, size_t{70000}, size_t{1} << 20}) {
     const bytes_t content = random_bytes(size, ++seed);
     const std::string name = write("reused.bin", content);
     ASSERT_EQ(load_file(name.c_str(), bytes), FILE_LOADED) << size;

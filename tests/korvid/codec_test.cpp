@@ -202,7 +202,8 @@ TEST(LineCodec, GroupsOfALineAreThoseOfTheGroupCodec) {
     for (int round = 0; round < 50; ++round) {
       const unsigned char data[GROUP_SIZE] = {
           static_cast<unsigned char>(first), static_cast<unsigned char>(random()),
-          static_cast<unsigned char>(random()), static_cast<unsigned char>(round == 0 ? 0 : random())};
+          static_cast<unsigned char>(random()),
+          static_cast<unsigned char>(round == 0 ? 0 : random())};
       char text[GROUP_SIZE + 1];
       size_t length = 0;
       ASSERT_EQ(line_to_ascii(data, GROUP_SIZE, text, sizeof text, &length), 0);
