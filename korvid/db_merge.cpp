@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "db_reader.h"
 #include "dup_dialogue.h"
+#include "entry_feed.h"
 #include "file_load.h"
 #include "korvid.h"
 
@@ -18,27 +18,23 @@ void report_too_long(const console &io, const char *name) {
                name, TEXT_MAX);
 }
 
-// Entries are read a window ahead of their merge, so that the memory their
-// lookups will read can be asked for early: a large list's name index is
-// far beyond the caches, and a lookup would otherwise wait on memory alone.
-// They are still merged one at a time in file order, each lookup seeing
-// every append before it (a key twice in one window finds its first one).
-constexpr int LOOKUP_WINDOW = 16;
-// How many entries ahead of its merge an entry's node is asked for, once
-// its slot has arrived.
+// A large list's name index is far beyond the caches, and a lookup would
+// otherwise wait on memory alone: the memory an entry's lookup will read is
+// asked for a few entries before its merge, first its slot of the index,
+// then, once that has arrived, the node the slot names. Entries are still
+// merged one at a time in file order, each lookup seeing every append
+// before it (a key twice in a batch finds its first one).
+constexpr int SLOT_LEAD = 16;
 constexpr int NODE_LEAD = 8;
 
-struct read_ahead {
-  entry_result result;
-  db_entry entry;
-  list_lookup lookup;  // set for ENTRY_READ
-};
+// Files smaller than this are decoded on the merging thread: starting a
+// thread would cost more than it saves.
+constexpr size_t DECODE_AHEAD_MIN = size_t{256} * 1024;
 
 // false when the list could not take the entry: memory ran out.
-bool merge_entry(const console &io, list_header *list, const read_ahead &ahead) {
-  const db_entry &entry = ahead.entry;
+bool merge_entry(const console &io, list_header *list, const fed_entry &entry) {
   char found[LIST_SLOT_SIZE];
-  if (list_search_ready(list, entry.key, &ahead.lookup, found) == 0) {
+  if (list_search_ready(list, entry.key, &entry.lookup, found) == 0) {
     return list_append(list, NATURE_STR_STR, entry.key, entry.value) != 0;
   }
   // An identical repeat (from another file, or within this one) is silent.
@@ -46,50 +42,52 @@ bool merge_entry(const console &io, list_header *list, const read_ahead &ahead) 
   return resolve_duplicate(io, list, entry.key, found, entry.value);
 }
 
-// Reads up to LOOKUP_WINDOW entries into window and makes their lookups
-// ready; the count read, short only at the end of the file.
-int read_window(db_reader *reader, const list_header *list, read_ahead *window) {
-  int count = 0;
-  while (count < LOOKUP_WINDOW) {
-    read_ahead &ahead = window[count];
-    ahead.result = read_entry(reader, &ahead.entry);
-    if (ahead.result == ENTRY_END) break;
-    if (ahead.result == ENTRY_READ) list_ready_lookup(list, ahead.entry.key, &ahead.lookup);
-    ++count;
-  }
-  return count;
+void ready_slot(const list_header *list, const fed_entry &entry) {
+  if (entry.result == ENTRY_READ) list_ready_lookup_slot(list, &entry.lookup);
 }
 
-void ready_node(const list_header *list, const read_ahead &ahead) {
-  if (ahead.result == ENTRY_READ) list_ready_lookup_node(list, &ahead.lookup);
+void ready_node(const list_header *list, const fed_entry &entry) {
+  if (entry.result == ENTRY_READ) list_ready_lookup_node(list, &entry.lookup);
+}
+
+merge_status merge_batch(const console &io, const char *name, list_header *list,
+                         const entry_batch &batch) {
+  const int count = batch.count;
+  for (int i = 0; i < count && i < SLOT_LEAD; ++i) ready_slot(list, batch.entries[i]);
+  for (int i = 0; i < count && i < NODE_LEAD; ++i) ready_node(list, batch.entries[i]);
+  for (int i = 0; i < count; ++i) {
+    if (i + SLOT_LEAD < count) ready_slot(list, batch.entries[i + SLOT_LEAD]);
+    if (i + NODE_LEAD < count) ready_node(list, batch.entries[i + NODE_LEAD]);
+    switch (batch.entries[i].result) {
+      case ENTRY_READ:
+        // Without memory the merge cannot be whole; the caller must not save it.
+        if (!merge_entry(io, list, batch.entries[i])) return MERGE_OUT_OF_MEMORY;
+        break;
+      case ENTRY_TOO_LONG:
+        report_too_long(io, name);
+        break;
+      case ENTRY_DAMAGED:
+      case ENTRY_END:
+        break;
+    }
+  }
+  return MERGE_DONE;
 }
 
 }  // namespace
 
 merge_status merge_database_bytes(const console &io, const char *name, const unsigned char *bytes,
                                   size_t size, list_header *list) {
-  db_reader reader = make_reader(bytes, size);
-  read_ahead window[LOOKUP_WINDOW];
+  entry_feed *feed = open_entry_feed(bytes, size, size >= DECODE_AHEAD_MIN);
+  if (feed == nullptr) return MERGE_OUT_OF_MEMORY;
+  merge_status status = MERGE_DONE;
   for (;;) {
-    const int count = read_window(&reader, list, window);
-    if (count == 0) return MERGE_DONE;
-    for (int i = 0; i < count && i < NODE_LEAD; ++i) ready_node(list, window[i]);
-    for (int i = 0; i < count; ++i) {
-      if (i + NODE_LEAD < count) ready_node(list, window[i + NODE_LEAD]);
-      switch (window[i].result) {
-        case ENTRY_READ:
-          // Without memory the merge cannot be whole; the caller must not save it.
-          if (!merge_entry(io, list, window[i])) return MERGE_OUT_OF_MEMORY;
-          break;
-        case ENTRY_TOO_LONG:
-          report_too_long(io, name);
-          break;
-        case ENTRY_DAMAGED:
-        case ENTRY_END:
-          break;
-      }
-    }
+    const entry_batch *batch = next_batch(feed);
+    status = merge_batch(io, name, list, *batch);
+    if (status != MERGE_DONE || batch->last) break;
   }
+  close_entry_feed(feed);
+  return status;
 }
 
 merge_status merge_database_file(const console &io, const char *path,

@@ -12,14 +12,7 @@ namespace {
 // read_entry passes over.
 constexpr auto ENTRY_CONSTANTS = static_cast<entry_result>(ENTRY_END - 1);
 
-// The longest line that can hold an entry the list can keep: a key and a
-// value of TEXT_MAX characters and the comma between them. Decoding stops a
-// little beyond it, so any longer line is known to be too long without
-// decoding it all.
-constexpr size_t ENTRY_TEXT_MAX = TEXT_MAX + 1 + TEXT_MAX;
-constexpr size_t DECODE_GROUPS_MAX = ENTRY_TEXT_MAX / GROUP_SIZE + 1;
-constexpr size_t DECODE_BYTES_MAX = DECODE_GROUPS_MAX * GROUP_SIZE;
-constexpr size_t DECODED_TEXT_SIZE = DECODE_BYTES_MAX + 1;
+constexpr size_t DECODED_TEXT_SIZE = sizeof db_reader::line_text;
 
 // A value longer than the list can hold only by the spaces that decoding
 // appended is whole without them: the writer wrote it at TEXT_MAX or less.
@@ -37,7 +30,7 @@ size_t value_length(const char *value) {
 // Splits a decoded line into key and value. The key is the first run of
 // characters other than commas; the value is all that follows the first
 // comma (so a leading comma puts the key into the value too).
-entry_result split_entry(const char *text, db_entry *out) {
+entry_result split_entry(const char *text, entry_text *out) {
   const char *key = text + std::strspn(text, ",");
   const size_t key_length = std::strcspn(key, ",");
   if (key_length == 0) return ENTRY_DAMAGED;
@@ -49,10 +42,7 @@ entry_result split_entry(const char *text, db_entry *out) {
   const size_t length = value_length(value);
   // The list would cut a longer text, and a cut key names another entry.
   if (key_length > TEXT_MAX || length > TEXT_MAX) return ENTRY_TOO_LONG;
-  std::memcpy(out->key, key, key_length);
-  out->key[key_length] = '\0';
-  std::memcpy(out->value, value, length);
-  out->value[length] = '\0';
+  *out = entry_text{key, key_length, value, length};
   return ENTRY_READ;
 }
 
@@ -71,8 +61,7 @@ entry_result decode_line(const stored_line &line, char *text) {
 }
 
 // One stored line read as an entry, or what else it is.
-entry_result read_line_entry(const stored_line &line, db_entry *entry) {
-  char text[DECODED_TEXT_SIZE];
+entry_result read_line_entry(const stored_line &line, char *text, entry_text *entry) {
   const entry_result result = decode_line(line, text);
   return result == ENTRY_READ ? split_entry(text, entry) : result;
 }
@@ -80,17 +69,33 @@ entry_result read_line_entry(const stored_line &line, db_entry *entry) {
 }  // namespace
 
 db_reader make_reader(const unsigned char *bytes, size_t size) {
-  return db_reader{bytes, size, 0};
+  db_reader reader;
+  reader.bytes = bytes;
+  reader.size = size;
+  reader.offset = 0;
+  reader.line_text[0] = '\0';
+  return reader;
 }
 
-entry_result read_entry(db_reader *reader, db_entry *entry) {
+entry_result read_entry_text(db_reader *reader, entry_text *entry) {
   stored_line line;
   while (read_stored_line(reader->bytes, reader->size, &reader->offset, &line) ==
          STORED_LINE_FOUND) {
-    const entry_result result = read_line_entry(line, entry);
+    const entry_result result = read_line_entry(line, reader->line_text, entry);
     if (result != ENTRY_CONSTANTS) return result;
   }
   return ENTRY_END;
+}
+
+entry_result read_entry(db_reader *reader, db_entry *entry) {
+  entry_text text;
+  const entry_result result = read_entry_text(reader, &text);
+  if (result != ENTRY_READ) return result;
+  std::memcpy(entry->key, text.key, text.key_length);
+  entry->key[text.key_length] = '\0';
+  std::memcpy(entry->value, text.value, text.value_length);
+  entry->value[text.value_length] = '\0';
+  return ENTRY_READ;
 }
 
 bool reader_left_a_tail(const db_reader &reader) {

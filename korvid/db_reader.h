@@ -19,11 +19,29 @@ enum entry_result : int {
   ENTRY_END = -3,       // no stored line is left
 };
 
+// The longest line that can hold an entry the list can keep: a key and a
+// value of TEXT_MAX characters and the comma between them. Decoding stops a
+// little beyond it, so any longer line is known to be too long without
+// decoding it all.
+constexpr size_t ENTRY_TEXT_MAX = TEXT_MAX + 1 + TEXT_MAX;
+constexpr size_t DECODE_GROUPS_MAX = ENTRY_TEXT_MAX / GROUP_SIZE + 1;
+constexpr size_t DECODE_BYTES_MAX = DECODE_GROUPS_MAX * GROUP_SIZE;
+
 // Where a reader stands in bytes it does not own; they must outlive it.
 struct db_reader {
   const unsigned char *bytes;
   size_t size;
-  size_t offset;  // the start of the next stored line
+  size_t offset;                         // the start of the next stored line
+  char line_text[DECODE_BYTES_MAX + 1];  // the last line decoded
+};
+
+// An entry's key and value where the reader decoded them, not terminated;
+// valid until the reader reads again.
+struct entry_text {
+  const char *key;
+  size_t key_length;
+  const char *value;
+  size_t value_length;
 };
 
 db_reader make_reader(const unsigned char *bytes, size_t size);
@@ -35,6 +53,10 @@ db_reader make_reader(const unsigned char *bytes, size_t size);
 // past TEXT_MAX, so a value the writer wrote at TEXT_MAX reads back whole.
 // After a result other than ENTRY_READ, *entry is not promised anything.
 entry_result read_entry(db_reader *reader, db_entry *entry);
+
+// read_entry without the copy: on ENTRY_READ, *entry shows the key and the
+// value inside the reader, for a caller that keeps them elsewhere.
+entry_result read_entry_text(db_reader *reader, entry_text *entry);
 
 // After ENTRY_END: whether bytes follow the last terminator. Such a torn
 // tail (a line whose writing was cut short) is the end for the reader, as

@@ -110,16 +110,20 @@ int list_search(list_header *list, int nature, const void *name, void *result);
 // look up (a merge reads a file's keys before it merges them). A lookup by a
 // string name in a large list waits on memory, twice when the name is
 // found; made ready a few names in advance, those waits overlap.
-// list_ready_lookup hashes `name` and starts fetching its slot of the name
-// index; list_ready_lookup_node, called some lookups later, starts fetching
-// the node found there. Neither changes the list or reads past its index.
-// list_search_ready then answers exactly as list_search(list,
-// NATURE_STR_STR, name, result) would now, whatever was appended or updated
-// since, only without hashing the name again; `name` is the text the
-// lookup was made ready for.
+// list_hash_lookup hashes `name` as the name index does; it reads no list,
+// so it may run on any thread, beside operations on lists on another.
+// list_ready_lookup_slot starts fetching the lookup's slot of the name
+// index, and list_ready_lookup does both. list_ready_lookup_node, called
+// some lookups later, starts fetching the node found there. None of them
+// changes the list or reads past its index. list_search_ready then answers
+// exactly as list_search(list, NATURE_STR_STR, name, result) would now,
+// whatever was appended or updated since, only without hashing the name
+// again; `name` is the text the lookup was made ready for.
 struct list_lookup {
   unsigned hash;  // of the name, as the index hashes it
 };
+void list_hash_lookup(const char *name, list_lookup *lookup);
+void list_ready_lookup_slot(const list_header *list, const list_lookup *lookup);
 void list_ready_lookup(const list_header *list, const char *name, list_lookup *lookup);
 void list_ready_lookup_node(const list_header *list, const list_lookup *lookup);
 int list_search_ready(list_header *list, const char *name, const list_lookup *lookup, void *result);
@@ -165,5 +169,6 @@ void list_fail_allocations_after(int count);
 // Test seam: names are hashed with `key` from now on instead of the key
 // drawn from the system; the key in force until now goes to `previous`
 // unless it is null, so that it can be put back. Call it only while no list
-// exists: an index holds hashes made under the key in force then.
+// exists (an index holds hashes made under the key in force then) and no
+// other thread hashes names.
 void list_set_hash_key(const unsigned long long key[2], unsigned long long previous[2]);

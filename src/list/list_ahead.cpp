@@ -4,10 +4,18 @@
 #include "list_index.h"
 #include "list_values.h"
 
-void list_ready_lookup(const list_header *list, const char *name, list_lookup *lookup) {
+void list_hash_lookup(const char *name, list_lookup *lookup) {
   lookup->hash = hash_text(name);
+}
+
+void list_ready_lookup_slot(const list_header *list, const list_lookup *lookup) {
   // Without an index yet (the first lookup builds it) there is nothing to fetch.
   if (list != nullptr && list->index != nullptr) index_fetch_slot(list->index, lookup->hash);
+}
+
+void list_ready_lookup(const list_header *list, const char *name, list_lookup *lookup) {
+  list_hash_lookup(name, lookup);
+  list_ready_lookup_slot(list, lookup);
 }
 
 void list_ready_lookup_node(const list_header *list, const list_lookup *lookup) {

@@ -47,16 +47,16 @@ static_assert(sizeof(list_index) % alignof(index_slot) == 0, "slots follow the i
 
 // ---- the hash of names --------------------------------------------------
 
-// The key of the name hash, the same for every list of the process.
-highwayhash::HH_U64 hash_key[2];
-bool hash_keyed = false;
+struct hash_key {
+  highwayhash::HH_U64 words[2];
+};
 
 // Without randomness from the system the key still differs from run to run
 // and is not known when a file is made: the clocks at their finest and the
 // places where the system put the stack and the code (address-space
 // randomisation), mixed by the hash itself. A fixed key would silently give
 // the flooding back.
-void key_from_the_run() {
+hash_key key_from_the_run() {
   int on_the_stack = 0;
   const highwayhash::HH_U64 material[] = {
       static_cast<highwayhash::HH_U64>(std::chrono::steady_clock::now().time_since_epoch().count()),
@@ -66,16 +66,26 @@ void key_from_the_run() {
   };
   const char *bytes = reinterpret_cast<const char *>(material);
   const highwayhash::HH_U64 mixer[2] = {material[0], material[2]};
-  hash_key[0] = highwayhash::SipHash13(mixer, bytes, sizeof material);
-  const highwayhash::HH_U64 second_mixer[2] = {hash_key[0], material[1]};
-  hash_key[1] = highwayhash::SipHash13(second_mixer, bytes, sizeof material);
+  hash_key key;
+  key.words[0] = highwayhash::SipHash13(mixer, bytes, sizeof material);
+  const highwayhash::HH_U64 second_mixer[2] = {key.words[0], material[1]};
+  key.words[1] = highwayhash::SipHash13(second_mixer, bytes, sizeof material);
+  return key;
 }
 
-// The key is drawn when the first name is hashed, where nothing can skip it.
-void key_the_hash() {
-  if (hash_keyed) return;
-  if (!list_os_random(hash_key, sizeof hash_key)) key_from_the_run();
-  hash_keyed = true;
+hash_key draw_key() {
+  hash_key key;
+  if (!list_os_random(key.words, sizeof key.words)) key = key_from_the_run();
+  return key;
+}
+
+// The key of the name hash, the same for every list of the process. It is
+// drawn when the first name is hashed, where nothing can skip it; names may
+// be hashed on more than one thread (list_hash_lookup), and a static's
+// initialisation runs exactly once whichever thread comes first.
+hash_key &process_key() {
+  static hash_key key = draw_key();
+  return key;
 }
 
 // ---- slots and leaders --------------------------------------------------
@@ -195,13 +205,13 @@ bool known_missing(const list_index *index, const char *name) {
 }  // namespace
 
 void list_set_hash_key(const unsigned long long key[2], unsigned long long previous[2]) {
-  key_the_hash();
+  hash_key &in_force = process_key();
   if (previous != nullptr) {
-    previous[0] = hash_key[0];
-    previous[1] = hash_key[1];
+    previous[0] = in_force.words[0];
+    previous[1] = in_force.words[1];
   }
-  hash_key[0] = key[0];
-  hash_key[1] = key[1];
+  in_force.words[0] = key[0];
+  in_force.words[1] = key[1];
 }
 
 // The string, cut as compare_text cuts it, hashed by SipHash-1-3 under the
@@ -212,8 +222,8 @@ void list_set_hash_key(const unsigned long long key[2], unsigned long long previ
 // about as cheap as a plain multiply-and-xor hash on names of ten to twenty
 // bytes. The index takes the low bits of the low 32 bits.
 unsigned hash_text(const char *text) {
-  key_the_hash();
-  return static_cast<unsigned>(highwayhash::SipHash13(hash_key, text, text_length(text)));
+  return static_cast<unsigned>(
+      highwayhash::SipHash13(process_key().words, text, text_length(text)));
 }
 
 // Hashing the name again would double the hashing of a merge.
