@@ -13,10 +13,10 @@ database_check check_database_bytes(const unsigned char *bytes, size_t size) {
   // line): anything else in the output would be gone once it is replaced.
   // A torn tail, which the reader takes as the end, is such a loss too.
   db_reader reader = make_reader(bytes, size);
-  db_entry entry;
+  entry_text entry;
   entry_result result = ENTRY_READ;
   do {
-    result = read_entry(&reader, &entry);
+    result = read_entry_text(&reader, &entry);
   } while (result == ENTRY_READ);
   if (result != ENTRY_END || reader_left_a_tail(reader)) return DATABASE_DAMAGED;
   return DATABASE_SOUND;
