@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 #include "const_reader.h"
 #include "db_format.h"
@@ -38,7 +37,7 @@ void report_damaged_groups(check_report &report, const unsigned char *data, size
 
 // Walks the file stored line by stored line, as the reader does, and
 // returns the number of stored lines.
-size_t check_lines(const std::vector<unsigned char> &bytes, check_report &report) {
+size_t check_lines(const file_bytes &bytes, check_report &report) {
   size_t lines = 0;
   size_t offset = 0;
   stored_line line;
@@ -53,7 +52,7 @@ size_t check_lines(const std::vector<unsigned char> &bytes, check_report &report
   return lines;
 }
 
-bool first_line_is_constants(const std::vector<unsigned char> &bytes) {
+bool first_line_is_constants(const file_bytes &bytes) {
   char constants[CONST_LINE_SIZE];
   return read_constants_bytes(bytes.data(), bytes.size(), constants) == 0;
 }
@@ -61,7 +60,7 @@ bool first_line_is_constants(const std::vector<unsigned char> &bytes) {
 }  // namespace
 
 int cat_check_file(const char *path, FILE *out, FILE *err) {
-  std::vector<unsigned char> bytes;
+  file_bytes bytes;
   if (load_file(path, bytes) != FILE_LOADED) {
     std::fprintf(err, "korvid-cat: %s: cannot read: %s\n", path, std::strerror(errno));
     return CAT_FILE_FAILED;

@@ -121,8 +121,8 @@ bool keep_offset(std::vector<size_t> &offsets, size_t offset) {
 // at. The repeated keys are noted on err at the end. bytes is the buffer
 // the file is read into.
 template <typename entry_taker>
-bool read_file(diff_file &file, std::vector<unsigned char> &bytes, std::vector<char> &values,
-               entry_taker take, FILE *err) {
+bool read_file(diff_file &file, file_bytes &bytes, std::vector<char> &values, entry_taker take,
+               FILE *err) {
   file.repeats = list_init();
   if (file.repeats == nullptr) return trouble(file, "out of memory", err);
   if (load_file(file.path, bytes) != FILE_LOADED) {
@@ -198,7 +198,7 @@ bool read_both(diff_file &old_file, diff_file &new_file, diff_entries &entries, 
   }
   // One buffer serves both files, so that the memory touched for the first
   // is not faulted in anew for the second.
-  std::vector<unsigned char> bytes;
+  file_bytes bytes;
   const bool old_read = read_file(
       old_file, bytes, entries.old_values,
       [&](const db_entry &entry) { return take_old_entry(old_file, entries, entry); }, err);

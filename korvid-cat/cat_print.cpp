@@ -9,7 +9,7 @@
 #include "stored_line.h"
 
 int cat_print_file(const char *path, FILE *out, FILE *err) {
-  std::vector<unsigned char> bytes;
+  file_bytes bytes;
   if (load_file(path, bytes) != FILE_LOADED) {
     std::fprintf(err, "korvid-cat: %s: cannot read: %s\n", path, std::strerror(errno));
     return CAT_FILE_FAILED;

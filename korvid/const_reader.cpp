@@ -42,7 +42,7 @@ int read_constants_bytes(const unsigned char *bytes, size_t size, char *constant
 
 int kv_crypt_binary_get_const(const char *path, char *constants) {
   constants[0] = '\0';
-  std::vector<unsigned char> bytes;
+  file_bytes bytes;
   if (load_file(path, bytes) != FILE_LOADED) return -1;
   return read_constants_bytes(bytes.data(), bytes.size(), constants);
 }

@@ -90,8 +90,8 @@ merge_status merge_database_bytes(const console &io, const char *name, const uns
   return status;
 }
 
-merge_status merge_database_file(const console &io, const char *path,
-                                 std::vector<unsigned char> &buffer, list_header *list) {
+merge_status merge_database_file(const console &io, const char *path, file_bytes &buffer,
+                                 list_header *list) {
   // The whole file is read first: a file that cannot be read to its end
   // adds nothing, as one that cannot be opened.
   switch (load_file(path, buffer)) {
@@ -108,6 +108,6 @@ merge_status merge_database_file(const console &io, const char *path,
 }
 
 int kv_crypt_binary_to_list(const char *path, list_header *list) {
-  std::vector<unsigned char> buffer;
+  file_bytes buffer;
   return merge_database_file(standard_console(), path, buffer, list);
 }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "console.h"
+#include "file_load.h"
 #include "list.h"
 
 enum merge_status : int {
@@ -27,5 +27,5 @@ merge_status merge_database_bytes(const console &io, const char *name, const uns
 // Reads the file at path whole into buffer, which the caller owns (one
 // buffer can serve every file of a run, so that its memory is touched once),
 // and merges it as merge_database_bytes does.
-merge_status merge_database_file(const console &io, const char *path,
-                                 std::vector<unsigned char> &buffer, list_header *list);
+merge_status merge_database_file(const console &io, const char *path, file_bytes &buffer,
+                                 list_header *list);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 
@@ -13,6 +14,10 @@ namespace {
 
 constexpr size_t LOAD_BLOCK_MIN = size_t{64} * 1024;
 constexpr size_t LOAD_BLOCK_MAX = size_t{16} * 1024 * 1024;
+// From this size on file memory comes straight from the system, so that a
+// database file of megabytes can be faulted in huge pages rather than a small
+// page at a time; below it malloc is cheaper than a system call.
+constexpr size_t SYSTEM_MEMORY_MIN = size_t{1} << 20;
 
 long long readable_bytes = -1;  // the read seam: bytes before reads fail; -1 off
 
@@ -31,7 +36,7 @@ long long read_some(intptr_t handle, void *data, size_t size, size_t already_rea
   return load_read(handle, data, size);
 }
 
-bool grow(std::vector<unsigned char> &bytes, size_t size) {
+bool grow(file_bytes &bytes, size_t size) {
   try {
     bytes.resize(size);
   } catch (const std::bad_alloc &) {
@@ -42,7 +47,7 @@ bool grow(std::vector<unsigned char> &bytes, size_t size) {
   return true;
 }
 
-file_load_status read_all(intptr_t handle, long long size_hint, std::vector<unsigned char> &bytes) {
+file_load_status read_all(intptr_t handle, long long size_hint, file_bytes &bytes) {
   // One byte more than the file system reports, so that a file that keeps
   // its size is read, end included, into one allocation.
   size_t block = LOAD_BLOCK_MIN;
@@ -76,23 +81,37 @@ file_load_status read_all(intptr_t handle, long long size_hint, std::vector<unsi
 
 }  // namespace
 
+void *take_file_memory(size_t size) {
+  // malloc(0) may give null; one byte keeps null meaning "no room".
+  void *block =
+      size >= SYSTEM_MEMORY_MIN ? load_take_memory(size) : std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void give_back_file_memory(void *block, size_t size) {
+  if (size >= SYSTEM_MEMORY_MIN) {
+    load_give_back_memory(block, size);
+  } else {
+    std::free(block);
+  }
+}
+
 bool same_identity(const file_identity &a, const file_identity &b) {
   if (a.exists != b.exists) return false;
   return !a.exists || (a.device == b.device && a.object == b.object && a.size == b.size &&
                        a.modified == b.modified);
 }
 
-file_load_status load_file_identified(const char *path, std::vector<unsigned char> &bytes,
+file_load_status load_file_identified(const char *path, file_bytes &bytes,
                                       file_identity *identity) {
-  // bytes keeps its size until the read sets it: resizing a buffer that a
-  // former file left as large costs nothing, while emptying it first would
-  // have the whole of it zero-filled again.
+  // Emptied with its memory kept: a file that fits is read straight into the
+  // memory a former file left, untouched before the read, and a buffer that
+  // must grow copies none of the former file's bytes.
+  bytes.clear();
   intptr_t handle = 0;
   file_load_status status = load_open(path, &handle, identity);
-  if (status != FILE_LOADED) {
-    bytes.clear();
-    return status;
-  }
+  if (status != FILE_LOADED) return status;
   status = read_all(handle, identity->size, bytes);
   const int read_error = errno;
   load_close(handle);
@@ -103,7 +122,7 @@ file_load_status load_file_identified(const char *path, std::vector<unsigned cha
   return status;
 }
 
-file_load_status load_file(const char *path, std::vector<unsigned char> &bytes) {
+file_load_status load_file(const char *path, file_bytes &bytes) {
   file_identity ignored;
   return load_file_identified(path, bytes, &ignored);
 }

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <vector>
 
 #include "db_merge.h"
 #include "db_writer.h"
@@ -23,7 +22,7 @@ void skip_input(const console &io) {
 }
 
 // MERGE_DONE (also for a skipped input), or MERGE_OUT_OF_MEMORY.
-merge_status read_input(const char *name, std::vector<unsigned char> &buffer, list_header *merged,
+merge_status read_input(const char *name, file_bytes &buffer, list_header *merged,
                         const console &io) {
   if (!names_existing_object(name)) return MERGE_DONE;
   if (std::strstr(name, ".bin") == nullptr) {
@@ -55,7 +54,7 @@ merge_status read_every_input(const run_request &request, const output_file &out
                               list_header *merged, const console &io) {
   merge_status status = read_output(request, output, merged, io);
   // One buffer for every input file, so that its memory is touched once.
-  std::vector<unsigned char> buffer;
+  file_bytes buffer;
   const list_node *node = request.inputs->head;
   for (int i = 1; i < request.inputs->num && status == MERGE_DONE; ++i) {
     node = node->next;

@@ -22,10 +22,10 @@ enum output_status : int {
 };
 
 struct output_file {
-  char target[REPLACE_PATH_SIZE];    // the file itself, links resolved
-  file_identity identity;            // what was read; exists is false for a new file
-  std::vector<unsigned char> bytes;  // its whole content
-  intptr_t lock;                     // OUTPUT_NO_LOCK when not held
+  char target[REPLACE_PATH_SIZE];  // the file itself, links resolved
+  file_identity identity;          // what was read; exists is false for a new file
+  file_bytes bytes;                // its whole content
+  intptr_t lock;                   // OUTPUT_NO_LOCK when not held
   char lock_name[REPLACE_PATH_SIZE];
 };
 

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +49,11 @@ class CodecFiles : public ScratchDir {
   }
 };
 
+// What load_file left in its buffer, to compare with what was written.
+bytes_t loaded(const file_bytes &bytes) {
+  return bytes_t(bytes.begin(), bytes.end());
+}
+
 bytes_t random_bytes(size_t size, unsigned seed) {
   std::mt19937 random(seed);
   bytes_t bytes(size);
@@ -64,9 +71,9 @@ TEST_F(CodecFiles, LoadFileReadsEveryByteOfFilesOfAnySize) {
                       size_t{1} << 20}) {
     const bytes_t content = random_bytes(size, static_cast<unsigned>(size));
     const std::string name = write("load.bin", content);
-    bytes_t bytes{1, 2, 3};
+    file_bytes bytes{1, 2, 3};
     ASSERT_EQ(load_file(name.c_str(), bytes), FILE_LOADED) << size;
-    EXPECT_TRUE(bytes == content) << size;
+    EXPECT_TRUE(loaded(bytes) == content) << size;
   }
 }
 
@@ -74,14 +81,14 @@ TEST_F(CodecFiles, LoadFileReadsEveryByteOfFilesOfAnySize) {
 // it read, whatever the buffer held before, larger or smaller, and a load
 // that fails leaves it empty.
 TEST_F(CodecFiles, LoadFileIntoABufferThatServedAnotherFile) {
-  bytes_t bytes;
+  file_bytes bytes;
   unsigned seed = 1;
   for (size_t size :
        {size_t{1} << 20, size_t{10}, size_t{0}, size_t{70000}, size_t{70000}, size_t{1} << 20}) {
     const bytes_t content = random_bytes(size, ++seed);
     const std::string name = write("reused.bin", content);
     ASSERT_EQ(load_file(name.c_str(), bytes), FILE_LOADED) << size;
-    EXPECT_TRUE(bytes == content) << size;
+    EXPECT_TRUE(loaded(bytes) == content) << size;
   }
   EXPECT_EQ(load_file(path("missing.bin").c_str(), bytes), FILE_NOT_OPENED);
   EXPECT_TRUE(bytes.empty());
@@ -93,8 +100,44 @@ TEST_F(CodecFiles, LoadFileIntoABufferThatServedAnotherFile) {
   EXPECT_TRUE(bytes.empty());
 }
 
+// Files of megabytes are read into memory taken from the system, smaller
+// ones into malloc's; one buffer passes between the two as files of either
+// size follow each other, its growth left uninitialised each time. Whatever
+// memory it holds, a load gives exactly the file's bytes and size: nothing
+// of a former, larger file, and no byte the read did not write.
+TEST_F(CodecFiles, LoadFileGivesExactlyTheFileAcrossLargeAndSmallBuffers) {
+  const size_t mib = size_t{1} << 20;
+  const size_t sizes[] = {5 * mib + 7, 3 * mib,     mib - 1, 100,    mib,
+                          5 * mib + 7, 6 * mib + 1, 0,       2 * mib};
+  file_bytes reused;
+  unsigned seed = 100;
+  for (size_t size : sizes) {
+    const bytes_t content = random_bytes(size, ++seed);
+    const std::string name = write("sized.bin", content);
+    ASSERT_EQ(load_file(name.c_str(), reused), FILE_LOADED) << size;
+    EXPECT_EQ(reused.size(), size);
+    EXPECT_TRUE(loaded(reused) == content) << size;
+    file_bytes fresh;
+    ASSERT_EQ(load_file(name.c_str(), fresh), FILE_LOADED) << size;
+    EXPECT_TRUE(loaded(fresh) == content) << size;
+  }
+}
+
+// Memory that cannot be had, sizes whose byte count overflows included, is
+// std::bad_alloc (which load_file turns into FILE_NO_MEMORY), and a buffer
+// that could not grow keeps what it held.
+TEST(FileBytes, MemoryThatCannotBeHadIsBadAlloc) {
+  file_bytes bytes{1, 2, 3};
+  EXPECT_THROW(bytes.resize(size_t{1} << 62), std::bad_alloc);
+  EXPECT_TRUE(loaded(bytes) == (bytes_t{1, 2, 3}));
+  file_bytes_allocator<unsigned char> allocator;
+  EXPECT_THROW(static_cast<void>(allocator.allocate(SIZE_MAX)), std::bad_alloc);
+  EXPECT_THROW(static_cast<void>(file_bytes_allocator<long>().allocate(SIZE_MAX / 4)),
+               std::bad_alloc);
+}
+
 TEST_F(CodecFiles, LoadFileFailsOnMissingFileAndDirectory) {
-  bytes_t bytes{1, 2, 3};
+  file_bytes bytes{1, 2, 3};
   EXPECT_EQ(load_file(path("missing.bin").c_str(), bytes), FILE_NOT_OPENED);
   EXPECT_TRUE(bytes.empty());
 
@@ -115,13 +158,13 @@ TEST_F(CodecFiles, LoadFileFailsOnFileWithoutReadPermission) {
   const std::string name = write("locked.bin", {1, 2, 3});
   fs::permissions(name, fs::perms::none);
   if (permissions_ignored(name)) GTEST_SKIP() << "permissions do not stop this user";
-  bytes_t bytes;
+  file_bytes bytes;
   EXPECT_EQ(load_file(name.c_str(), bytes), FILE_NOT_OPENED);
 }
 
 TEST_F(CodecFiles, LoadFileGivesTheIdentityOfWhatItRead) {
   const std::string name = write("id.bin", {1, 2, 3});
-  bytes_t bytes;
+  file_bytes bytes;
   file_identity read_identity;
   ASSERT_EQ(load_file_identified(name.c_str(), bytes, &read_identity), FILE_LOADED);
   EXPECT_TRUE(read_identity.exists);
