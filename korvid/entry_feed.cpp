@@ -18,7 +18,7 @@ constexpr int RING_BATCHES = 4;
 
 // Room an entry can take in a batch's text: a key and a value of TEXT_MAX
 // characters, each terminated.
-constexpr size_t ENTRY_TEXT_ROOM = 2 * (TEXT_MAX + 1);
+constexpr size_t ENTRY_TEXT_ROOM = 2 * (static_cast<size_t>(TEXT_MAX) + 1);
 static_assert(FEED_BATCH_TEXT >= ENTRY_TEXT_ROOM, "a batch must hold the longest entry");
 
 bool batch_full(const entry_batch &batch) {
