@@ -6,6 +6,21 @@
 
 #include "group_codec.h"
 
+void encode_text(const char *text, size_t size, unsigned char *encoded) {
+  size_t i = 0;
+  // Whole groups straight from the text; the last one, which the padding
+  // completes, from a copy, so that every group goes through the same
+  // packing and no byte past the text is read.
+  for (; size - i >= static_cast<size_t>(GROUP_SIZE); i += GROUP_SIZE) {
+    packed_to_bytes(pack_text_bytes(text + i), encoded + i);
+  }
+  if (i < size) {
+    char last[GROUP_SIZE] = {' ', ' ', ' ', ' '};
+    std::memcpy(last, text + i, size - i);
+    packed_to_bytes(pack_text_bytes(last), encoded + i);
+  }
+}
+
 int line_to_binary(const char *text, unsigned char *encoded, size_t capacity, int *length) {
   *length = 0;
   const char *last_feed = std::strrchr(text, '\n');
@@ -16,24 +31,11 @@ int line_to_binary(const char *text, unsigned char *encoded, size_t capacity, in
   }
   // Everything up to and including the last line feed is encoded, the last
   // group padded with spaces; what follows the last line feed is dropped.
-  const size_t last = static_cast<size_t>(last_feed - text);
-  const size_t encoded_size = (last / GROUP_SIZE + 1) * GROUP_SIZE;
+  const size_t size = static_cast<size_t>(last_feed - text) + 1;
+  const size_t encoded_size = encoded_text_size(size);
   // The data and its NUL must fit, and the length must fit an int.
   if (encoded_size >= capacity || encoded_size > static_cast<size_t>(INT_MAX)) return -1;
-  size_t i = 0;
-  // Whole groups first, read straight from the text; then the last one,
-  // which the padding may complete.
-  for (; i + GROUP_SIZE - 1 <= last; i += GROUP_SIZE) {
-    packed_to_bytes(pack_text_bytes(text + i), encoded + i);
-  }
-  for (; i <= last; i += GROUP_SIZE) {
-    int chars[GROUP_SIZE];
-    for (size_t k = 0; k < GROUP_SIZE; ++k) {
-      // Characters are taken as signed 8-bit values whatever the sign of char.
-      chars[k] = i + k <= last ? static_cast<signed char>(text[i + k]) : ' ';
-    }
-    packed_to_bytes(pack_text_group(chars[0], chars[1], chars[2], chars[3]), encoded + i);
-  }
+  encode_text(text, size, encoded);
   encoded[encoded_size] = 0;
   *length = static_cast<int>(encoded_size);
   return 0;

@@ -5,6 +5,19 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "db_format.h"
+
+// The bytes that size characters encode to: whole groups, the last one
+// padded with spaces. Any size >= 1.
+constexpr size_t encoded_text_size(size_t size) {
+  return (size + GROUP_SIZE - 1) / GROUP_SIZE * GROUP_SIZE;
+}
+
+// Encodes the size characters of text (size >= 1; every byte counts, NULs
+// and line feeds too) into encoded[0..encoded_text_size(size)), which the
+// caller has made room for; nothing beyond it is written.
+void encode_text(const char *text, size_t size, unsigned char *encoded);
+
 // Encodes text up to and including its last line feed into encoded (room for
 // capacity bytes; one NUL is stored after the data) and sets *length.
 // No line feed: prints "NULL PTR", *length 0. Returns 0, or -1 (nothing

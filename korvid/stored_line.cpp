@@ -72,17 +72,30 @@ stored_line_form check_stored_line_start(const unsigned char *bytes, size_t size
   return LINE_INCOMPLETE;
 }
 
-bool store_line_into(const char *plain, unsigned char *out, size_t capacity, size_t *size) {
+bool store_measured_line_into(const char *plain, size_t length, unsigned char *out, size_t capacity,
+                              size_t *size) {
   *size = 0;
-  if (std::strchr(plain, '\n') == nullptr || capacity < static_cast<size_t>(TERMINATOR_SIZE)) {
+  if (length == 0 || plain[length - 1] != '\n') return false;
+  const size_t encoded_size = encoded_text_size(length);
+  if (capacity < static_cast<size_t>(TERMINATOR_SIZE) ||
+      capacity - TERMINATOR_SIZE < encoded_size) {
     return false;
   }
-  // line_to_binary stores a NUL after the data, where the terminator goes.
-  int length = 0;
-  if (line_to_binary(plain, out, capacity - TERMINATOR_SIZE + 1, &length) != 0) return false;
-  std::memcpy(out + length, TERMINATOR, TERMINATOR_SIZE);
-  *size = static_cast<size_t>(length) + TERMINATOR_SIZE;
+  encode_text(plain, length, out);
+  std::memcpy(out + encoded_size, TERMINATOR, TERMINATOR_SIZE);
+  *size = encoded_size + TERMINATOR_SIZE;
   return true;
+}
+
+bool store_line_into(const char *plain, unsigned char *out, size_t capacity, size_t *size) {
+  // The line ends at its last line feed; what follows it is not stored.
+  const char *last_feed = std::strrchr(plain, '\n');
+  if (last_feed == nullptr) {
+    *size = 0;
+    return false;
+  }
+  return store_measured_line_into(plain, static_cast<size_t>(last_feed - plain) + 1, out, capacity,
+                                  size);
 }
 
 bool store_line(const char *plain, std::vector<unsigned char> &bytes) {

@@ -50,3 +50,11 @@ bool store_line(const char *plain, std::vector<unsigned char> &bytes);
 // store_line into a buffer of capacity bytes at out; sets *size to the bytes
 // used. false, with nothing promised of out, when it does not fit.
 bool store_line_into(const char *plain, unsigned char *out, size_t capacity, size_t *size);
+
+// store_line_into for a line already measured: the length characters at
+// plain, the last of them the line feed that ends it (no NUL need follow),
+// stored as store_line_into stores that line, without scanning it again.
+// false, *size 0 and nothing promised of out, when length is 0, the last
+// character is not a line feed, or the stored line does not fit capacity.
+bool store_measured_line_into(const char *plain, size_t length, unsigned char *out, size_t capacity,
+                              size_t *size);

@@ -453,6 +453,112 @@ TEST(StoredLine, WriterOutputReadsBackUnchanged) {
   }
 }
 
+// Runs store(out, size) over a buffer of exactly capacity bytes and a guard
+// after it; the bytes stored, or nothing when it refused.
+template <typename Store>
+bool store_checked(size_t capacity, bytes_t *out, Store store) {
+  bytes_t buffer(capacity + GROUP_SIZE, 0x55);
+  size_t size = 99;
+  const bool stored_ok = store(buffer.data(), &size);
+  EXPECT_EQ(bytes_t(buffer.begin() + static_cast<ptrdiff_t>(capacity), buffer.end()),
+            bytes_t(GROUP_SIZE, 0x55))
+      << "nothing written beyond capacity";
+  if (!stored_ok) {
+    EXPECT_EQ(size, 0u);
+  }
+  out->assign(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(size));
+  return stored_ok;
+}
+
+bool store_into(const std::string &plain, size_t capacity, bytes_t *out) {
+  return store_checked(capacity, out, [&](unsigned char *buffer, size_t *size) {
+    return store_line_into(plain.c_str(), buffer, capacity, size);
+  });
+}
+
+// bytes[0..length) of plain, stored measured.
+bool store_measured(const std::string &plain, size_t length, size_t capacity, bytes_t *out) {
+  return store_checked(capacity, out, [&](unsigned char *buffer, size_t *size) {
+    return store_measured_line_into(plain.data(), length, buffer, capacity, size);
+  });
+}
+
+TEST(StoredLine, StoreLineIsTheEncodedLineAndTheTerminator) {
+  for (const std::string text : {"abc\n", "abcd\n", "\n", "abc\nmore", "ab\ncd\n",
+                                 "k1,x,2000-01-02,10:20\n", "abcd s Eefgh\n"}) {
+    SCOPED_TRACE(text);
+    const bytes_t expected = stored(text);
+    bytes_t out;
+    EXPECT_TRUE(store_into(text, expected.size(), &out));
+    EXPECT_EQ(out, expected);
+    EXPECT_FALSE(store_into(text, expected.size() - 1, &out));
+
+    bytes_t appended = {0x01, 0x02};
+    ASSERT_TRUE(store_line(text.c_str(), appended));
+    EXPECT_EQ(bytes_t(appended.begin() + 2, appended.end()), expected);
+    EXPECT_EQ(appended[0], 0x01);
+  }
+  // No line feed: refused quietly, the bytes as they were.
+  testing::internal::CaptureStdout();
+  bytes_t out;
+  EXPECT_FALSE(store_into("abc", 64, &out));
+  bytes_t kept = {0x07};
+  EXPECT_FALSE(store_line("abc", kept));
+  EXPECT_EQ(kept, bytes_t{0x07});
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The writer stores its lines measured; each must come out byte for byte as
+// store_line_into has it. Texts of every length modulo the group, characters
+// above 127 and below a space, the longest line the writer writes, and
+// random lines of every length up to it. What follows the measured length
+// (here a second line) must not be read.
+TEST(StoredLine, MeasuredLineIsStoredAsStoreLineIntoStoresIt) {
+  std::vector<std::string> texts = {"",
+                                    "a",
+                                    "ab",
+                                    "abc",
+                                    "abcd",
+                                    "abcde",
+                                    "abcdef",
+                                    "abcdefg",
+                                    "abcdefgh",
+                                    "abcdefghi",
+                                    "    ",
+                                    "   ",
+                                    "ab\ncd",
+                                    "\x80\xff{|}~\x7f",
+                                    "\t\r\x01\x1f \xc3\xa9",
+                                    "k1,x,2000-01-02,10:20",
+                                    std::string(TEXT_MAX, 'k') + "," + std::string(TEXT_MAX, '~')};
+  std::mt19937 random(17);
+  for (size_t size = 0; size < static_cast<size_t>(PLAIN_LINE_MAX); ++size) {
+    std::string text;
+    for (size_t k = 0; k < size; ++k) text.push_back(static_cast<char>(1 + random() % 255));
+    texts.push_back(text);
+  }
+  for (const std::string &text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    const std::string line = text + "\n";
+    ASSERT_LE(line.size(), static_cast<size_t>(PLAIN_LINE_MAX));
+    bytes_t expected;
+    ASSERT_TRUE(store_into(line, STORED_LINE_MAX, &expected));
+    bytes_t out;
+    EXPECT_TRUE(store_measured(line + "tail\n", line.size(), STORED_LINE_MAX, &out));
+    EXPECT_EQ(out, expected);
+    EXPECT_TRUE(store_measured(line, line.size(), expected.size(), &out));
+    EXPECT_EQ(out, expected);
+    EXPECT_FALSE(store_measured(line, line.size(), expected.size() - 1, &out));
+  }
+  // Nothing measured, or a measured line that does not end with its line feed.
+  bytes_t out;
+  EXPECT_FALSE(store_measured("\n", 0, STORED_LINE_MAX, &out));
+  EXPECT_FALSE(store_measured("abc\n", 3, STORED_LINE_MAX, &out));
+  EXPECT_FALSE(store_measured("abc\n", 3, 0, &out));
+  EXPECT_FALSE(store_measured("\n", 1, TERMINATOR_SIZE, &out));
+}
+
 TEST(StoredLine, StartCheckJudgesTheFirstLine) {
   const bytes_t good = stored("k1,x,2000-01-02,10:20\n");
   struct start_case {
