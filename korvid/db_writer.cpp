@@ -48,11 +48,11 @@ void append_text(char *plain, size_t *used, const char *text, size_t length) {
 // a line always fits PLAIN_LINE_MAX; a line that would not is refused rather
 // than cut.
 bool append_line(write_buffer *buffer, const char *first, const char *second) {
-  char plain[PLAIN_LINE_MAX + 1];
+  char plain[PLAIN_LINE_MAX];
   const size_t first_length = std::strlen(first);
   const size_t second_length = second == nullptr ? 0 : std::strlen(second);
   const size_t length = first_length + (second == nullptr ? 0 : 1 + second_length) + 1;
-  if (length >= sizeof plain) {
+  if (length > sizeof plain) {
     std::snprintf(buffer->error, sizeof buffer->error, "an entry is longer than %d characters",
                   PLAIN_LINE_MAX - 1);
     return refuse(buffer);
@@ -63,11 +63,12 @@ bool append_line(write_buffer *buffer, const char *first, const char *second) {
     append_text(plain, &used, ",", 1);
     append_text(plain, &used, second, second_length);
   }
-  append_text(plain, &used, "\n", 2);  // the line feed and the terminating NUL
+  append_text(plain, &used, "\n", 1);
   if (buffer->used + STORED_LINE_MAX > sizeof buffer->bytes && !flush(buffer)) return false;
+  // The line is measured already: no NUL, and no scan for its line feed.
   size_t size = 0;
-  if (!store_line_into(plain, buffer->bytes + buffer->used, sizeof buffer->bytes - buffer->used,
-                       &size)) {
+  if (!store_measured_line_into(plain, length, buffer->bytes + buffer->used,
+                                sizeof buffer->bytes - buffer->used, &size)) {
     std::snprintf(buffer->error, sizeof buffer->error,
                   "a line of %zu characters is too long to encode", length);
     return refuse(buffer);

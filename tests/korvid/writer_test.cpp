@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db_format.h"
 #include "db_merge.h"
 #include "db_test_support.h"
 #include "db_writer.h"
@@ -142,6 +143,24 @@ TEST_F(WriterTest, LongestEntriesRoundTripWhole) {
   ScopedList third(read_back("again.bin"));
   ASSERT_EQ(write("third.bin", FIVE_CONSTANTS, third.get()), 0);
   EXPECT_EQ(read_bytes(path("third.bin")), read_bytes(path("again.bin")));
+}
+
+// The longest line the writer stores is PLAIN_LINE_MAX characters with its
+// line feed; one character more is refused whole, the old file kept.
+TEST_F(WriterTest, LineAtTheLimitIsStoredAndOneLongerRefused) {
+  ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
+  const std::string longest(PLAIN_LINE_MAX - 1, 'c');
+  ASSERT_EQ(write("out.bin", longest.c_str(), list.get()), 0);
+  const std::string old_content = stored(longest) + stored("k1,x,2000-01-02,10:20");
+  EXPECT_EQ(read_bytes(path("out.bin")), old_content);
+
+  const std::string too_long = longest + "c";
+  EXPECT_EQ(write("out.bin", too_long.c_str(), list.get()), -1);
+  EXPECT_EQ(output_, "\n ERROR: could not save the merged file " + path("out.bin") +
+                         ": an entry is longer than " + std::to_string(PLAIN_LINE_MAX - 1) +
+                         " characters\n");
+  EXPECT_EQ(read_bytes(path("out.bin")), old_content);
+  EXPECT_EQ(entries(), std::vector<std::string>{"out.bin"});
 }
 
 TEST_F(WriterTest, ReplacesAnExistingFileAndLeavesNothingElse) {
