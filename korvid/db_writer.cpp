@@ -11,7 +11,12 @@
 
 namespace {
 
-constexpr size_t WRITE_BUFFER_SIZE = size_t{64} * 1024;
+// Large writes: a merged file of tens of megabytes was written and synced
+// measurably faster in writes of 256 KiB than of 64 KiB, while a buffer of
+// megabytes no longer stays in the cache that encoding fills it from. The
+// buffer lives on the stack of the save, which runs on the main thread: an
+// eighth of the 2 MiB that the Windows build reserves there.
+constexpr size_t WRITE_BUFFER_SIZE = size_t{256} * 1024;
 static_assert(WRITE_BUFFER_SIZE >= STORED_LINE_MAX, "a stored line must fit the write buffer");
 
 struct write_buffer {

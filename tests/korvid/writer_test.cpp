@@ -184,7 +184,7 @@ TEST_F(WriterTest, MissingDirectoryIsReportedAndCreatesNothing) {
 // A list that fills several writes of the writer's buffer.
 entry_list many_entries() {
   entry_list result;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 24000; ++i) {
     result.emplace_back("key" + std::to_string(i),
                         "location " + std::to_string(i) + ",2001-03-02,10:20:" + std::to_string(i));
   }
