@@ -1,6 +1,6 @@
 // Micro-benchmarks of the hot paths of a merge: packing and unpacking
-// groups, finding and decoding stored lines, and looking keys up in the
-// merged list.
+// groups, finding and decoding stored lines, storing lines as the writer
+// does, and looking keys up in the merged list.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -65,6 +65,46 @@ void stored_line_read_and_decode(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(stored_line_read_and_decode);
+
+// count entry lines as the writer makes them, of varying lengths so that
+// the last group of a line is met with every number of characters.
+std::vector<std::string> entry_lines(int count) {
+  std::vector<std::string> lines;
+  char line[64];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "st_%d,Tromso,2019-06-14,08:%02d\n", i * 37, i % 60);
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+// Storing entry lines into a write buffer, as the writer does: measured
+// lines (its way), or lines store_line_into scans for their line feed.
+void stored_line_encode(benchmark::State &state) {
+  const bool measured = state.range(0) != 0;
+  const std::vector<std::string> lines = entry_lines(10000);
+  std::vector<unsigned char> buffer(size_t{64} * 1024);
+  int64_t plain_bytes = 0;
+  for (auto _ : state) {
+    size_t used = 0;
+    for (const std::string &line : lines) {
+      if (buffer.size() - used < static_cast<size_t>(STORED_LINE_MAX)) used = 0;
+      size_t size = 0;
+      if (measured) {
+        store_measured_line_into(line.data(), line.size(), buffer.data() + used,
+                                 buffer.size() - used, &size);
+      } else {
+        store_line_into(line.c_str(), buffer.data() + used, buffer.size() - used, &size);
+      }
+      used += size;
+      plain_bytes += static_cast<int64_t>(line.size());
+    }
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(plain_bytes);
+}
+BENCHMARK(stored_line_encode)->ArgName("measured")->Arg(0)->Arg(1);
 
 // A merged list of count stations, st_0000000 onwards.
 list_header *station_list(int count) {
