@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "dup_dialogue.h"
-#include "entry_feed.h"
+#include "entry_batch.h"
 #include "file_load.h"
 #include "korvid.h"
 
@@ -27,12 +29,8 @@ void report_too_long(const console &io, const char *name) {
 constexpr int SLOT_LEAD = 16;
 constexpr int NODE_LEAD = 8;
 
-// Files smaller than this are decoded on the merging thread: starting a
-// thread would cost more than it saves.
-constexpr size_t DECODE_AHEAD_MIN = size_t{256} * 1024;
-
 // false when the list could not take the entry: memory ran out.
-bool merge_entry(const console &io, list_header *list, const fed_entry &entry) {
+bool merge_entry(const console &io, list_header *list, const batch_entry &entry) {
   char found[LIST_SLOT_SIZE];
   if (list_search_ready(list, entry.key, &entry.lookup, found) == 0) {
     return list_append(list, NATURE_STR_STR, entry.key, entry.value) != 0;
@@ -42,11 +40,11 @@ bool merge_entry(const console &io, list_header *list, const fed_entry &entry) {
   return resolve_duplicate(io, list, entry.key, found, entry.value);
 }
 
-void ready_slot(const list_header *list, const fed_entry &entry) {
+void ready_slot(const list_header *list, const batch_entry &entry) {
   if (entry.result == ENTRY_READ) list_ready_lookup_slot(list, &entry.lookup);
 }
 
-void ready_node(const list_header *list, const fed_entry &entry) {
+void ready_node(const list_header *list, const batch_entry &entry) {
   if (entry.result == ENTRY_READ) list_ready_lookup_node(list, &entry.lookup);
 }
 
@@ -78,15 +76,14 @@ merge_status merge_batch(const console &io, const char *name, list_header *list,
 
 merge_status merge_database_bytes(const console &io, const char *name, const unsigned char *bytes,
                                   size_t size, list_header *list) {
-  entry_feed *feed = open_entry_feed(bytes, size, size >= DECODE_AHEAD_MIN);
-  if (feed == nullptr) return MERGE_OUT_OF_MEMORY;
+  const std::unique_ptr<entry_batch> batch(new (std::nothrow) entry_batch);
+  if (batch == nullptr) return MERGE_OUT_OF_MEMORY;
+  db_reader reader = make_reader(bytes, size);
   merge_status status = MERGE_DONE;
-  for (;;) {
-    const entry_batch *batch = next_batch(feed);
+  do {
+    fill_batch(&reader, batch.get());
     status = merge_batch(io, name, list, *batch);
-    if (status != MERGE_DONE || batch->last) break;
-  }
-  close_entry_feed(feed);
+  } while (status == MERGE_DONE && !batch->last);
   return status;
 }
 

@@ -110,8 +110,7 @@ int list_search(list_header *list, int nature, const void *name, void *result);
 // look up (a merge reads a file's keys before it merges them). A lookup by a
 // string name in a large list waits on memory, twice when the name is
 // found; made ready a few names in advance, those waits overlap.
-// list_hash_lookup hashes `name` as the name index does; it reads no list,
-// so it may run on any thread, beside operations on lists on another.
+// list_hash_lookup hashes `name` as the name index does; it reads no list.
 // list_ready_lookup_slot starts fetching the lookup's slot of the name
 // index, and list_ready_lookup does both. list_ready_lookup_node, called
 // some lookups later, starts fetching the node found there. None of them
@@ -169,6 +168,5 @@ void list_fail_allocations_after(int count);
 // Test seam: names are hashed with `key` from now on instead of the key
 // drawn from the system; the key in force until now goes to `previous`
 // unless it is null, so that it can be put back. Call it only while no list
-// exists (an index holds hashes made under the key in force then) and no
-// other thread hashes names.
+// exists: an index holds hashes made under the key in force then.
 void list_set_hash_key(const unsigned long long key[2], unsigned long long previous[2]);

@@ -80,9 +80,7 @@ hash_key draw_key() {
 }
 
 // The key of the name hash, the same for every list of the process. It is
-// drawn when the first name is hashed, where nothing can skip it; names may
-// be hashed on more than one thread (list_hash_lookup), and a static's
-// initialisation runs exactly once whichever thread comes first.
+// drawn when the first name is hashed, where nothing can skip it.
 hash_key &process_key() {
   static hash_key key = draw_key();
   return key;

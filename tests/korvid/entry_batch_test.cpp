@@ -1,11 +1,12 @@
-// Entries decoded ahead: the feed gives exactly what the reader reads, in
-// order, whether it decodes on a thread of its own or on demand; a merge of
-// a file large enough to be decoded ahead asks the same questions and keeps
-// the same entries as merges of the same lines in small pieces.
-#include "entry_feed.h"
+// Entries decoded a batch at a time: the batches hold exactly what the
+// reader reads, in order; a merge of a file of many batches asks the same
+// questions and keeps the same entries as merges of the same lines in
+// small pieces.
+#include "entry_batch.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,38 +39,35 @@ std::vector<read_result> read_all_entries(const std::string &bytes) {
   }
 }
 
-struct fed_results {
+struct batched_results {
   std::vector<read_result> entries;
   int batches = 0;
   int short_batches = 0;  // full of text before full of entries, not the last
   bool hashes_agree = true;
 };
 
-fed_results feed_all_entries(const std::string &bytes, bool ahead) {
-  entry_feed *feed =
-      open_entry_feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), ahead);
-  EXPECT_NE(feed, nullptr);
-  fed_results fed;
-  if (feed == nullptr) return fed;
-  for (;;) {
-    const entry_batch *batch = next_batch(feed);
-    ++fed.batches;
-    if (!batch->last && batch->count < FEED_BATCH_ENTRIES) ++fed.short_batches;
+batched_results batch_all_entries(const std::string &bytes) {
+  db_reader reader =
+      make_reader(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+  auto batch = std::make_unique<entry_batch>();
+  batched_results batched;
+  do {
+    fill_batch(&reader, batch.get());
+    ++batched.batches;
+    if (!batch->last && batch->count < BATCH_ENTRIES) ++batched.short_batches;
     for (int i = 0; i < batch->count; ++i) {
-      const fed_entry &entry = batch->entries[i];
+      const batch_entry &entry = batch->entries[i];
       if (entry.result != ENTRY_READ) {
-        fed.entries.push_back({entry.result, "", ""});
+        batched.entries.push_back({entry.result, "", ""});
         continue;
       }
-      fed.entries.push_back({entry.result, entry.key, entry.value});
+      batched.entries.push_back({entry.result, entry.key, entry.value});
       list_lookup expected;
       list_hash_lookup(entry.key, &expected);
-      if (expected.hash != entry.lookup.hash) fed.hashes_agree = false;
+      if (expected.hash != entry.lookup.hash) batched.hashes_agree = false;
     }
-    if (batch->last) break;
-  }
-  close_entry_feed(feed);
-  return fed;
+  } while (!batch->last);
+  return batched;
 }
 
 // Lines of every kind the reader tells apart, many batches' worth: entries
@@ -115,41 +113,25 @@ std::string mixed_file(int lines) {
   return bytes;
 }
 
-TEST(EntryFeed, GivesWhatTheReaderReadsInOrderOnEitherThread) {
+TEST(EntryBatch, HoldsWhatTheReaderReadsInOrder) {
   const std::string bytes = mixed_file(20000);
   const std::vector<read_result> expected = read_all_entries(bytes);
-  ASSERT_GT(expected.size(), static_cast<size_t>(3 * FEED_BATCH_ENTRIES));
-  for (const bool ahead : {true, false}) {
-    SCOPED_TRACE(ahead ? "decoded ahead" : "decoded on demand");
-    const fed_results fed = feed_all_entries(bytes, ahead);
-    EXPECT_TRUE(fed.entries == expected);
-    EXPECT_TRUE(fed.hashes_agree);
-    EXPECT_GT(fed.short_batches, 0);
-  }
+  ASSERT_GT(expected.size(), static_cast<size_t>(3 * BATCH_ENTRIES));
+  const batched_results batched = batch_all_entries(bytes);
+  EXPECT_TRUE(batched.entries == expected);
+  EXPECT_TRUE(batched.hashes_agree);
+  EXPECT_GT(batched.short_batches, 0);
 }
 
-TEST(EntryFeed, EmptyAndEntrylessFilesGiveOneLastBatch) {
+TEST(EntryBatch, EmptyAndEntrylessFilesGiveOneLastBatch) {
   for (const std::string &bytes : {std::string(), stored("no comma"), std::string("\x01\x02")}) {
-    for (const bool ahead : {true, false}) {
-      const fed_results fed = feed_all_entries(bytes, ahead);
-      EXPECT_EQ(fed.batches, 1);
-      EXPECT_EQ(fed.entries, read_all_entries(bytes));
-    }
+    const batched_results batched = batch_all_entries(bytes);
+    EXPECT_EQ(batched.batches, 1);
+    EXPECT_EQ(batched.entries, read_all_entries(bytes));
   }
 }
 
-TEST(EntryFeed, ClosesBeforeTheEndWithoutWaitingForTheRest) {
-  const std::string bytes = mixed_file(50000);
-  for (const int taken : {0, 1, 2}) {
-    entry_feed *feed =
-        open_entry_feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), true);
-    ASSERT_NE(feed, nullptr);
-    for (int i = 0; i < taken; ++i) EXPECT_FALSE(next_batch(feed)->last);
-    close_entry_feed(feed);
-  }
-}
-
-class FeedMergeTest : public ScratchDir {
+class BatchMergeTest : public ScratchDir {
  protected:
   void SetUp() override {
     ScratchDir::SetUp();
@@ -177,9 +159,9 @@ class FeedMergeTest : public ScratchDir {
 };
 
 // Keys repeat with other dates, so that the dialogue asks, answered one
-// question at a time and then by a standing choice, while later batches
-// are already decoded.
-TEST_F(FeedMergeTest, ALargeFileMergesAsItsLinesDoInSmallPieces) {
+// question at a time and then by a standing choice, in batches decoded
+// before the entries ahead of them were merged.
+TEST_F(BatchMergeTest, ALargeFileMergesAsItsLinesDoInSmallPieces) {
   std::vector<std::string> lines;
   for (int i = 0; i < 30000; ++i) {
     const int key = i % 4000 == 17 ? 5 : i;

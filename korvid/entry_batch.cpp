@@ -1,0 +1,45 @@
+// Entries decoded a batch at a time.
+#include "entry_batch.h"
+
+#include <cstring>
+
+namespace {
+
+// Room an entry can take in a batch's text: a key and a value of TEXT_MAX
+// characters, each terminated.
+constexpr size_t ENTRY_TEXT_ROOM = 2 * (static_cast<size_t>(TEXT_MAX) + 1);
+static_assert(BATCH_TEXT >= ENTRY_TEXT_ROOM, "a batch must hold the longest entry");
+
+bool batch_full(const entry_batch &batch) {
+  return batch.count == BATCH_ENTRIES || BATCH_TEXT - batch.text_used < ENTRY_TEXT_ROOM;
+}
+
+const char *keep_text(entry_batch *batch, const char *text, size_t length) {
+  char *kept = batch->text + batch->text_used;
+  std::memcpy(kept, text, length);
+  kept[length] = '\0';
+  batch->text_used += length + 1;
+  return kept;
+}
+
+}  // namespace
+
+void fill_batch(db_reader *reader, entry_batch *batch) {
+  batch->count = 0;
+  batch->text_used = 0;
+  batch->last = false;
+  while (!batch_full(*batch)) {
+    entry_text text;
+    const entry_result result = read_entry_text(reader, &text);
+    if (result == ENTRY_END) {
+      batch->last = true;
+      return;
+    }
+    batch_entry &entry = batch->entries[batch->count++];
+    entry.result = result;
+    if (result != ENTRY_READ) continue;
+    entry.key = keep_text(batch, text.key, text.key_length);
+    entry.value = keep_text(batch, text.value, text.value_length);
+    list_hash_lookup(entry.key, &entry.lookup);
+  }
+}
