@@ -18,6 +18,7 @@
 #include "byte_files.h"
 #include "console.h"
 #include "db_format.h"
+#include "dup_dialogue.h"
 #include "list.h"
 #include "scratch_dir.h"
 #include "stored_line.h"
@@ -98,4 +99,18 @@ class ScopedList {
 
  private:
   list_header *list_;
+};
+
+// A scratch directory for tests that merge: the dialogue's standing choice
+// and counts start afresh for each test and are not left to the next.
+class DialogueScratchDir : public ScratchDir {
+ protected:
+  void SetUp() override {
+    ScratchDir::SetUp();
+    dup_dialogue_restart();
+  }
+  void TearDown() override {
+    dup_dialogue_restart();
+    ScratchDir::TearDown();
+  }
 };

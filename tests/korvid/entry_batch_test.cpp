@@ -131,17 +131,8 @@ TEST(EntryBatch, EmptyAndEntrylessFilesGiveOneLastBatch) {
   }
 }
 
-class BatchMergeTest : public ScratchDir {
+class BatchMergeTest : public DialogueScratchDir {
  protected:
-  void SetUp() override {
-    ScratchDir::SetUp();
-    dup_dialogue_restart();
-  }
-  void TearDown() override {
-    dup_dialogue_restart();
-    ScratchDir::TearDown();
-  }
-
   // Merges each piece in turn into list with the given answers; gives what
   // went to the console.
   std::string merge(const std::vector<std::string> &pieces, list_header *list,

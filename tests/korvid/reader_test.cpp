@@ -41,17 +41,8 @@ std::string choices(const std::string &first_location, const std::string &first_
          "\n      date: " + second_date + "\n      time: " + second_time + PROMPT;
 }
 
-class ReaderTest : public ScratchDir {
+class ReaderTest : public DialogueScratchDir {
  protected:
-  void SetUp() override {
-    ScratchDir::SetUp();
-    dup_dialogue_restart();
-  }
-  void TearDown() override {
-    dup_dialogue_restart();
-    ScratchDir::TearDown();
-  }
-
   // Reads the database bytes into list with the given answers on standard
   // input; gives what went to standard output.
   std::string read(const std::string &bytes, list_header *list, const std::string &answers = "",
