@@ -107,7 +107,8 @@ void read_as_file(const uint8_t *data, size_t size) {
 }
 
 // The bytes as a plain line that the writer encodes and stores: it reads
-// back as exactly one stored line holding the encoded bytes.
+// back as exactly one stored line holding the encoded bytes, whichever way
+// the writer stores it.
 void write_as_line(const uint8_t *data, size_t size) {
   // The encoder sees a C string: the bytes up to the first NUL, then the
   // line feed the writer appends, which is the last one.
@@ -126,6 +127,14 @@ void write_as_line(const uint8_t *data, size_t size) {
   for (size_t i = 0; i < encoded_size; i += GROUP_SIZE) require(file[i] <= MAX_GROUP_LEAD);
   file.pop_back();
   file.insert(file.end(), TERMINATOR, TERMINATOR + TERMINATOR_SIZE);
+
+  // The writer's path for a line it has measured stores the same bytes, in
+  // exactly their room.
+  std::vector<unsigned char> measured(file.size());
+  size_t measured_size = 0;
+  require(store_measured_line_into(plain.data(), text_size + 1, measured.data(), measured.size(),
+                                   &measured_size));
+  require(measured == file && measured_size == file.size());
 
   size_t offset = 0;
   stored_line line{};
