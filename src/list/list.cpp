@@ -37,16 +37,34 @@ size_t round_up(size_t size) {
   return (size + VALUE_ALIGN - 1) / VALUE_ALIGN * VALUE_ALIGN;
 }
 
-size_t text_storage_size(const char *text) {
-  const size_t needed = round_up(text_length(text) + 1);
+size_t text_room(size_t length) {
+  const size_t needed = round_up(length + 1);
   return needed < MIN_VALUE_SIZE ? MIN_VALUE_SIZE : needed;
 }
 
-size_t storage_size(value_kind kind, const void *argument) {
-  if (kind == KIND_STR && argument != nullptr) {
-    return text_storage_size(static_cast<const char *>(argument));
-  }
-  return MIN_VALUE_SIZE;
+size_t text_storage_size(const char *text) {
+  return text_room(text_length(text));
+}
+
+// An argument for a new node's storage, a string measured once for both
+// its room and its copy: a merge makes a node per new key.
+struct node_value {
+  value_kind kind;
+  const void *argument;
+  size_t length;  // of a string argument, cut as text_length cuts it
+};
+
+node_value measure_value(value_kind kind, const void *argument) {
+  const bool text = kind == KIND_STR && argument != nullptr;
+  return {kind, argument, text ? text_length(static_cast<const char *>(argument)) : 0};
+}
+
+bool is_text(const node_value &value) {
+  return value.kind == KIND_STR && value.argument != nullptr;
+}
+
+size_t storage_size(const node_value &value) {
+  return is_text(value) ? text_room(value.length) : MIN_VALUE_SIZE;
 }
 
 // Copies a string, an integer or a double from where it is to where it
@@ -79,6 +97,16 @@ void store_value(char *storage, value_kind kind, const void *argument) {
     write_reference(storage, argument);
   } else if (argument != nullptr) {
     copy_value(storage, kind, argument);
+  }
+}
+
+// store_value for a new node's storage, zeroed and sized by storage_size.
+void store_node_value(char *storage, const node_value &value) {
+  if (is_text(value)) {
+    std::memcpy(storage, value.argument, value.length);
+    storage[value.length] = '\0';
+  } else {
+    store_value(storage, value.kind, value.argument);
   }
 }
 
@@ -158,8 +186,10 @@ int store_text_type(list_node *node, const char *text) {
 // when memory is exhausted.
 list_node *make_node(list_header *list, int nature, value_kind name_kind, value_kind type_kind,
                      const void *name, const void *type) {
-  const size_t name_size = storage_size(name_kind, name);
-  const size_t type_size = storage_size(type_kind, type);
+  const node_value name_value = measure_value(name_kind, name);
+  const node_value type_value = measure_value(type_kind, type);
+  const size_t name_size = storage_size(name_value);
+  const size_t type_size = storage_size(type_value);
   bool carved = false;
   auto *node = static_cast<list_node *>(
       take_node_room(&list->chunks, sizeof(list_node) + name_size + type_size, &carved));
@@ -169,8 +199,8 @@ list_node *make_node(list_header *list, int nature, value_kind name_kind, value_
   node->name = reinterpret_cast<char *>(node + 1);
   node->type = node->name + name_size;
   node->type_capacity = static_cast<unsigned short>(type_size);
-  store_value(node->name, name_kind, name);
-  store_value(node->type, type_kind, type);
+  store_node_value(node->name, name_value);
+  store_node_value(node->type, type_value);
   node->name_hash = hash_of_new_name(list, node->name);
   return node;
 }
