@@ -34,8 +34,9 @@ entry_result split_entry(const char *text, entry_text *out) {
   const char *key = text + std::strspn(text, ",");
   const size_t key_length = std::strcspn(key, ",");
   if (key_length == 0) return ENTRY_DAMAGED;
-  const char *comma = std::strchr(text, ',');
-  if (comma == nullptr) return ENTRY_DAMAGED;
+  // Without leading commas the key ends at the first comma, if any.
+  const char *comma = key == text ? key + key_length : text;
+  if (*comma != ',') return ENTRY_DAMAGED;
   // The constants line is never an entry, whatever its length.
   if (is_constants_key(key, key_length)) return ENTRY_CONSTANTS;
   const char *value = comma + 1;
