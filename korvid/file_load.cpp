@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "cmn_system_memory.h"
 #include "file_load_platform.h"
 
 namespace {
@@ -84,14 +85,14 @@ file_load_status read_all(intptr_t handle, long long size_hint, file_bytes &byte
 void *take_file_memory(size_t size) {
   // malloc(0) may give null; one byte keeps null meaning "no room".
   void *block =
-      size >= SYSTEM_MEMORY_MIN ? load_take_memory(size) : std::malloc(size == 0 ? 1 : size);
+      size >= SYSTEM_MEMORY_MIN ? cmn_take_system_memory(size) : std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
 
 void give_back_file_memory(void *block, size_t size) {
   if (size >= SYSTEM_MEMORY_MIN) {
-    load_give_back_memory(block, size);
+    cmn_give_back_system_memory(block, size);
   } else {
     std::free(block);
   }

@@ -18,9 +18,4 @@ long long load_read(intptr_t handle, void *data, size_t size);
 
 void load_close(intptr_t handle);
 
-// A zeroed block of size bytes taken from the system directly, in huge pages
-// where it has them, or null. It goes back with the same size.
-void *load_take_memory(size_t size);
-void load_give_back_memory(void *block, size_t size);
-
 // identity_of_name (file_load.h) is the platform's own too.

@@ -1,23 +1,13 @@
 // The file_load steps on POSIX systems.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 
 #include "file_load_platform.h"
 
 namespace {
-
-constexpr size_t HUGE_PAGE_SIZE = size_t{2} << 20;
-
-// Mappings are made in whole huge pages: the kernel places only those on a
-// huge page boundary, and one that is not gets small pages at both ends.
-size_t mapping_size(size_t size) {
-  return (size + HUGE_PAGE_SIZE - 1) / HUGE_PAGE_SIZE * HUGE_PAGE_SIZE;
-}
 
 void describe(const struct stat &status, file_identity *identity) {
   identity->exists = true;
@@ -66,20 +56,6 @@ long long load_read(intptr_t handle, void *data, size_t size) {
 
 void load_close(intptr_t handle) {
   close(static_cast<int>(handle));
-}
-
-void *load_take_memory(size_t size) {
-  if (size > SIZE_MAX - HUGE_PAGE_SIZE) return nullptr;
-  void *block =
-      mmap(nullptr, mapping_size(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) return nullptr;
-  // Advice only: without transparent huge pages the block is as good.
-  madvise(block, mapping_size(size), MADV_HUGEPAGE);
-  return block;
-}
-
-void load_give_back_memory(void *block, size_t size) {
-  munmap(block, mapping_size(size));
 }
 
 int identity_of_name(const char *path, file_identity *identity) {

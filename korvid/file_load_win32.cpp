@@ -62,15 +62,6 @@ void load_close(intptr_t handle) {
   _close(static_cast<int>(handle));
 }
 
-// Plain pages: large pages need a privilege that users rarely hold.
-void *load_take_memory(size_t size) {
-  return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
-
-void load_give_back_memory(void *block, size_t) {
-  VirtualFree(block, 0, MEM_RELEASE);
-}
-
 int identity_of_name(const char *path, file_identity *identity) {
   *identity = file_identity{};
   // Attributes only, and every sharing mode, so that looking disturbs no one;

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "cmn_system_memory.h"
 #include "list.h"
-#include "list_chunk_memory.h"
 
 // Nodes are carved from large blocks that the list owns and releases with
 // itself: one heap block per node would spend most of a merge in the
@@ -18,7 +18,8 @@ struct list_chunk {
 
 namespace {
 
-constexpr size_t CHUNK_SIZE = LIST_CHUNK_ALIGN;
+// Chunks and large tables are sized in whole huge pages.
+constexpr size_t CHUNK_SIZE = size_t{2} << 20;
 // Nodes larger than this take a heap block of their own.
 constexpr size_t CHUNKED_NODE_MAX = CHUNK_SIZE / 16;
 static_assert(sizeof(list_chunk) % 8 == 0, "nodes follow the chunk record aligned");
@@ -51,10 +52,10 @@ void give_back(void *block) {
 }
 
 void *take_sized_block(size_t *size) {
-  if (*size < LIST_CHUNK_ALIGN) return take_memory(*size);
+  if (*size < CHUNK_SIZE) return take_memory(*size);
   if (seam_closed()) return nullptr;
-  const size_t rounded = (*size + LIST_CHUNK_ALIGN - 1) / LIST_CHUNK_ALIGN * LIST_CHUNK_ALIGN;
-  void *block = take_chunk_memory(rounded);
+  const size_t rounded = (*size + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE;
+  void *block = cmn_take_system_memory(rounded);
   if (block == nullptr) return nullptr;
   count_allocation();
   *size = rounded;
@@ -62,10 +63,10 @@ void *take_sized_block(size_t *size) {
 }
 
 void give_back_sized_block(void *block, size_t size) {
-  if (size < LIST_CHUNK_ALIGN) {
+  if (size < CHUNK_SIZE) {
     give_back(block);
   } else {
-    give_back_chunk_memory(block, size);
+    cmn_give_back_system_memory(block, size);
   }
 }
 
@@ -75,7 +76,7 @@ void *take_node_room(list_chunk **chunks, size_t size, bool *carved) {
   if (seam_closed()) return nullptr;
   list_chunk *chunk = *chunks;
   if (chunk == nullptr || chunk->size - chunk->used < size) {
-    chunk = static_cast<list_chunk *>(take_chunk_memory(CHUNK_SIZE));
+    chunk = static_cast<list_chunk *>(cmn_take_system_memory(CHUNK_SIZE));
     if (chunk == nullptr) return nullptr;
     chunk->next = *chunks;
     chunk->used = sizeof(list_chunk);
@@ -94,7 +95,7 @@ void *take_node_room(list_chunk **chunks, size_t size, bool *carved) {
 void release_chunks(list_chunk **chunks) {
   while (*chunks != nullptr) {
     list_chunk *following = (*chunks)->next;
-    give_back_chunk_memory(*chunks, (*chunks)->size);
+    cmn_give_back_system_memory(*chunks, (*chunks)->size);
     *chunks = following;
   }
 }
