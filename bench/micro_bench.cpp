@@ -150,7 +150,8 @@ void merged_list_lookup_ready(benchmark::State &state) {
   for (auto _ : state) {
     for (int k = 0; k < WINDOW; ++k) {
       std::snprintf(keys[k], sizeof keys[k], "st_%07d", i);
-      list_ready_lookup(list, keys[k], &ahead[k]);
+      list_hash_lookup(keys[k], &ahead[k]);
+      list_ready_lookup_slot(list, &ahead[k]);
       i = (i + 7919) % count;
     }
     for (int k = 0; k < WINDOW; ++k) list_ready_lookup_node(list, &ahead[k]);

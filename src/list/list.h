@@ -112,18 +112,17 @@ int list_search(list_header *list, int nature, const void *name, void *result);
 // found; made ready a few names in advance, those waits overlap.
 // list_hash_lookup hashes `name` as the name index does; it reads no list.
 // list_ready_lookup_slot starts fetching the lookup's slot of the name
-// index, and list_ready_lookup does both. list_ready_lookup_node, called
-// some lookups later, starts fetching the node found there. None of them
-// changes the list or reads past its index. list_search_ready then answers
-// exactly as list_search(list, NATURE_STR_STR, name, result) would now,
-// whatever was appended or updated since, only without hashing the name
-// again; `name` is the text the lookup was made ready for.
+// index; list_ready_lookup_node, called some lookups later, starts fetching
+// the node found there. None of them changes the list or reads past its
+// index. list_search_ready then answers exactly as list_search(list,
+// NATURE_STR_STR, name, result) would now, whatever was appended or updated
+// since, only without hashing the name again; `name` is the text the lookup
+// was made ready for.
 struct list_lookup {
   unsigned hash;  // of the name, as the index hashes it
 };
 void list_hash_lookup(const char *name, list_lookup *lookup);
 void list_ready_lookup_slot(const list_header *list, const list_lookup *lookup);
-void list_ready_lookup(const list_header *list, const char *name, list_lookup *lookup);
 void list_ready_lookup_node(const list_header *list, const list_lookup *lookup);
 int list_search_ready(list_header *list, const char *name, const list_lookup *lookup, void *result);
 // list_update: replaces the type of the first node whose name matches;

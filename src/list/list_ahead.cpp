@@ -13,11 +13,6 @@ void list_ready_lookup_slot(const list_header *list, const list_lookup *lookup) 
   if (list != nullptr && list->index != nullptr) index_fetch_slot(list->index, lookup->hash);
 }
 
-void list_ready_lookup(const list_header *list, const char *name, list_lookup *lookup) {
-  list_hash_lookup(name, lookup);
-  list_ready_lookup_slot(list, lookup);
-}
-
 void list_ready_lookup_node(const list_header *list, const list_lookup *lookup) {
   if (list != nullptr && list->index != nullptr) index_fetch_leader(list->index, lookup->hash);
 }

@@ -46,7 +46,8 @@ void expect_lookups_match_walk(list_header *list, const std::vector<std::string>
     EXPECT_EQ(list_search(list, 100, name, result), expected != nullptr ? 1 : 0);
     EXPECT_STREQ(result, expected != nullptr ? expected->type : "none");
     list_lookup ahead;
-    list_ready_lookup(list, name, &ahead);
+    list_hash_lookup(name, &ahead);
+    list_ready_lookup_slot(list, &ahead);
     list_ready_lookup_node(list, &ahead);
     char ready_result[LIST_SLOT_SIZE] = "none";
     EXPECT_EQ(list_search_ready(list, name, &ahead, ready_result), expected != nullptr ? 1 : 0);
@@ -293,7 +294,8 @@ TEST_F(ListTest, LookupsMadeReadyAheadSeeWhatCameBetween) {
     for (int i = 0; i < WINDOW; ++i) {
       // Repeats within a window are common: few keys, drawn at random.
       std::snprintf(keys[i], sizeof keys[i], "key-%u", random.next(KEYS));
-      list_ready_lookup(list, keys[i], &ahead[i]);
+      list_hash_lookup(keys[i], &ahead[i]);
+      list_ready_lookup_slot(list, &ahead[i]);
     }
     for (int i = 0; i < WINDOW; ++i) list_ready_lookup_node(list, &ahead[i]);
     for (int i = 0; i < WINDOW; ++i) {
@@ -322,11 +324,13 @@ TEST_F(ListTest, LookupsMadeReadyAheadSeeWhatCameBetween) {
 TEST(ListLookupAhead, AnEmptyOrAbsentListFindsNothing) {
   list_lookup ahead;
   char found[LIST_SLOT_SIZE] = "none";
-  list_ready_lookup(nullptr, "k", &ahead);
+  list_hash_lookup("k", &ahead);
+  list_ready_lookup_slot(nullptr, &ahead);
   list_ready_lookup_node(nullptr, &ahead);
   EXPECT_EQ(list_search_ready(nullptr, "k", &ahead, found), 0);
   list_header *list = list_init();
-  list_ready_lookup(list, "k", &ahead);
+  list_hash_lookup("k", &ahead);
+  list_ready_lookup_slot(list, &ahead);
   list_ready_lookup_node(list, &ahead);
   EXPECT_EQ(list_search_ready(list, "k", &ahead, found), 0);
   EXPECT_STREQ(found, "none");
