@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "const_reader.h"
+#include "db_check.h"
 #include "db_format.h"
 #include "db_reader.h"
 #include "file_load.h"
@@ -15,7 +16,6 @@
 #include "korvid_cat.h"
 #include "list.h"
 #include "list_values.h"
-#include "stored_line.h"
 
 namespace {
 
@@ -64,20 +64,6 @@ bool trouble_at(const diff_file &file, size_t offset, const char *what, FILE *er
   return false;
 }
 
-// read_entry passes over constants lines, so the line it stopped at is the
-// last stored line that ends at reader.offset, found again from where the
-// call began.
-size_t start_of_last_line(const db_reader &reader, size_t from) {
-  size_t offset = from;
-  size_t start = from;
-  stored_line line;
-  while (read_stored_line(reader.bytes, reader.size, &offset, &line) == STORED_LINE_FOUND &&
-         offset < reader.offset) {
-    start = offset;
-  }
-  return start;
-}
-
 bool count_repeat(diff_file &file, const char *key) {
   int count = 0;
   if (list_search(file.repeats, NATURE_STR_INT, key, &count) == 1) {
@@ -115,11 +101,11 @@ bool keep_offset(std::vector<size_t> &offsets, size_t offset) {
 // Reads the entries of the file at file.path and gives each to take, which
 // is false when memory runs out. values, where take keeps the values, gets
 // room for all of them at once: they are never longer than the file. A file
-// the merge would not take whole (a line that is no entry, an entry too
-// long to keep, bytes after the last line) is refused: a comparison that
-// passed over them would say "no difference" about what it never looked
-// at. The repeated keys are noted on err at the end. bytes is the buffer
-// the file is read into.
+// that is not sound (a line that is no entry, an entry too long to keep,
+// bytes after the last line: anything a merge would drop or change) is
+// refused: a comparison that passed over them would say "no difference"
+// about what it never looked at. The repeated keys are noted on err at the
+// end. bytes is the buffer the file is read into.
 template <typename entry_taker>
 bool read_file(diff_file &file, file_bytes &bytes, std::vector<char> &values, entry_taker take,
                FILE *err) {
@@ -129,10 +115,13 @@ bool read_file(diff_file &file, file_bytes &bytes, std::vector<char> &values, en
     std::fprintf(err, "korvid-cat: %s: cannot read: %s\n", file.path, std::strerror(errno));
     return false;
   }
-  if (!bytes.empty() && check_stored_line_start(bytes.data(), bytes.size()) != LINE_WELL_FORMED) {
-    return trouble(file, "not a database file", err);
+  const database_verdict verdict = judge_database(bytes.data(), bytes.size());
+  if (verdict.status == DATABASE_MALFORMED) return trouble(file, verdict.reason, err);
+  if (verdict.status != DATABASE_SOUND) {
+    return trouble_at(file, verdict.offset, verdict.reason, err);
   }
-  file.has_constants = read_constants_bytes(bytes.data(), bytes.size(), file.constants) == 0;
+  file.has_constants =
+      read_constants_bytes(bytes.data(), bytes.size(), file.constants) == CONSTANTS_FOUND;
   try {
     values.reserve(bytes.size());
   } catch (const std::bad_alloc &) {
@@ -140,22 +129,8 @@ bool read_file(diff_file &file, file_bytes &bytes, std::vector<char> &values, en
   }
   db_reader reader = make_reader(bytes.data(), bytes.size());
   db_entry entry;
-  for (;;) {
-    const size_t line_search_start = reader.offset;
-    const entry_result result = read_entry(&reader, &entry);
-    if (result == ENTRY_END) break;
-    if (result == ENTRY_TOO_LONG) {
-      return trouble_at(file, start_of_last_line(reader, line_search_start),
-                        "an entry with a key or value longer than 255 characters", err);
-    }
-    if (result != ENTRY_READ) {
-      return trouble_at(file, start_of_last_line(reader, line_search_start),
-                        "a stored line that is neither an entry nor the constants line", err);
-    }
+  while (read_entry(&reader, &entry) == ENTRY_READ) {
     if (!take(entry)) return trouble(file, "out of memory", err);
-  }
-  if (reader_left_a_tail(reader)) {
-    return trouble_at(file, reader.offset, "bytes after the last stored line", err);
   }
   const list_node *node = file.repeats->head;
   for (int i = 0; i < file.repeats->num && node != nullptr; ++i, node = node->next) {
@@ -222,43 +197,40 @@ size_t shown_length(const char *value) {
   return length;
 }
 
-// A value is shown without the spaces that decoding appends: a value reads
-// as its text padded with spaces to the group boundary of its line, so they
-// only trail lines with blanks. Only a line that begins with commas (its
-// key then also opens its value) can pad the same text differently; such a
-// changed pair is shown whole, padding included, so that it shows what
-// differs.
-void show(FILE *out, bool summary, char sign, const char *key, const char *value, bool whole) {
+// A value is shown without the spaces that decoding appends to the group
+// boundary of its line; values are compared with them, as a merge compares
+// them.
+void show(FILE *out, bool summary, char sign, const char *key, const char *value) {
   if (summary) return;
-  const size_t length = whole ? std::strlen(value) : shown_length(value);
-  std::fprintf(out, "%c %s,%.*s\n", sign, key, static_cast<int>(length), value);
+  std::fprintf(out, "%c %s,%.*s\n", sign, key, static_cast<int>(shown_length(value)), value);
 }
 
 void show_change(FILE *out, bool summary, const char *key, const char *old_value,
                  const char *new_value) {
-  const size_t length = shown_length(old_value);
-  const bool whole =
-      length == shown_length(new_value) && std::strncmp(old_value, new_value, length) == 0;
-  show(out, summary, '-', key, old_value, whole);
-  show(out, summary, '+', key, new_value, whole);
+  show(out, summary, '-', key, old_value);
+  show(out, summary, '+', key, new_value);
 }
 
 // The constants lines compare as one more line, keyed by the keyword, and
-// come first as they head a file.
+// come first as they head a file. They compare by their text without the
+// padding: a first line whose key goes on after the keyword pads the same
+// constants differently from the line a merge writes for them.
 void compare_constants(const diff_file &old_file, const diff_file &new_file, bool summary,
                        FILE *out, diff_counts &counts) {
   if (old_file.has_constants && new_file.has_constants) {
-    if (std::strcmp(old_file.constants, new_file.constants) == 0) {
+    const size_t length = shown_length(old_file.constants);
+    if (length == shown_length(new_file.constants) &&
+        std::strncmp(old_file.constants, new_file.constants, length) == 0) {
       ++counts.identical;
     } else {
       show_change(out, summary, CONST_KEYWORD, old_file.constants, new_file.constants);
       ++counts.changed;
     }
   } else if (old_file.has_constants) {
-    show(out, summary, '-', CONST_KEYWORD, old_file.constants, false);
+    show(out, summary, '-', CONST_KEYWORD, old_file.constants);
     ++counts.removed;
   } else if (new_file.has_constants) {
-    show(out, summary, '+', CONST_KEYWORD, new_file.constants, false);
+    show(out, summary, '+', CONST_KEYWORD, new_file.constants);
     ++counts.added;
   }
 }
@@ -273,13 +245,13 @@ void compare_entries(const diff_entries &entries, bool summary, FILE *out, diff_
     const size_t new_at = entries.new_value_at[i];
     const char *new_value = new_at == NO_VALUE ? nullptr : entries.new_values.data() + new_at;
     if (i >= old_keys) {
-      show(out, summary, '+', node->name, new_value, false);
+      show(out, summary, '+', node->name, new_value);
       ++counts.added;
       continue;
     }
     const char *old_value = entries.old_values.data() + entries.old_value_at[i];
     if (new_value == nullptr) {
-      show(out, summary, '-', node->name, old_value, false);
+      show(out, summary, '-', node->name, old_value);
       ++counts.removed;
     } else if (std::strcmp(old_value, new_value) != 0) {
       show_change(out, summary, node->name, old_value, new_value);

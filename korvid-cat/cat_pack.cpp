@@ -1,10 +1,16 @@
+// korvid-cat --pack: text lines made into a database file, refusing any line
+// that would not read back as the same entry or constants line.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "db_check.h"
 #include "db_format.h"
+#include "db_reader.h"
 #include "file_replace.h"
 #include "korvid_cat.h"
+#include "line_codec.h"
 #include "stored_line.h"
 
 namespace {
@@ -12,54 +18,87 @@ namespace {
 constexpr char LOWEST_KEPT = ' ';
 constexpr char HIGHEST_KEPT = 'z';
 
-// Reads one line of any length without its line feed (and without a
-// carriage return before it, so that CRLF text packs as it reads). false at
-// the end of input with nothing read.
+// Reads one line of any length, NUL bytes included, without its line feed
+// (and without a carriage return before it, so that CRLF text packs as it
+// reads). false at the end of input with nothing read.
 bool read_text_line(FILE *in, std::string &line) {
   line.clear();
-  char chunk[4096];
-  bool read_any = false;
-  while (std::fgets(chunk, sizeof chunk, in) != nullptr) {
-    read_any = true;
-    line += chunk;
-    if (!line.empty() && line.back() == '\n') {
-      line.pop_back();
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return true;
-    }
-  }
-  return read_any;
+  int c = std::getc(in);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::getc(in)) line += static_cast<char>(c);
+  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  return true;
 }
 
-// Why line would not come back from the file as written, or nullptr. The
-// reason names a column (1-based) where one applies.
-const char *lossy_reason(const std::string &line, size_t &column) {
+struct line_problem {
+  const char *reason;  // nullptr when the line reads back as written
+  size_t column;       // 1-based, where one applies; else 0
+};
+
+// Why the characters of line would not come back from the file as written.
+line_problem text_problem(const std::string &line) {
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] < LOWEST_KEPT || line[i] > HIGHEST_KEPT) {
-      column = i + 1;
-      return "a character outside space to z is stored changed";
+      return {"a character outside space to z is stored changed", i + 1};
     }
   }
   // A group of four spaces packs to zero, which reads back as the end of the
   // line: inside the text it cuts the rest off, at the end it drops spaces.
   for (size_t i = 0; i < line.size(); i += GROUP_SIZE) {
-    bool all_spaces = true;
-    for (size_t k = i; k < i + GROUP_SIZE && k < line.size(); ++k) all_spaces &= line[k] == ' ';
-    if (all_spaces) {
-      column = i + 1;
-      return i + GROUP_SIZE <= line.size() ? "four spaces on a group boundary end the line there"
-                                           : "spaces at the end of the line are lost";
+    const size_t end = std::min(i + GROUP_SIZE, line.size());
+    if (std::all_of(line.begin() + static_cast<long>(i), line.begin() + static_cast<long>(end),
+                    [](char c) { return c == ' '; })) {
+      return {i + GROUP_SIZE <= line.size() ? "four spaces on a group boundary end the line there"
+                                            : "spaces at the end of the line are lost",
+              i + 1};
     }
   }
-  column = 0;
-  const size_t comma = line.find(',');
-  const size_t key_length = comma == std::string::npos ? line.size() : comma;
-  if (key_length > TEXT_MAX) return "the key is longer than 255 characters";
-  const size_t padding = (GROUP_SIZE - line.size() % GROUP_SIZE) % GROUP_SIZE;
-  if (comma != std::string::npos && line.size() - comma - 1 + padding > TEXT_MAX) {
-    return "the value, with the padding the file adds, is longer than 255 characters";
+  return {nullptr, 0};
+}
+
+// Why the stored line of a text that comes back as written would still not
+// read as an entry (or, first in the file, as the constants line).
+line_problem entry_problem(const std::string &line, const std::vector<unsigned char> &stored,
+                           bool first) {
+  if (line.empty()) return {"an empty line is no entry", 0};
+  db_reader reader = make_reader(stored.data(), stored.size());
+  entry_text entry;
+  switch (read_stored_entry(&reader, &entry)) {
+    case ENTRY_READ:
+    case ENTRY_END:
+      return {nullptr, 0};
+    case ENTRY_CONSTANTS:
+      if (first) return {nullptr, 0};
+      return {"a constants line after the first line is dropped by a merge", 0};
+    case ENTRY_TOO_LONG:
+      if (line.find(',') > static_cast<size_t>(TEXT_MAX)) {
+        return {"the key is longer than 255 characters", 0};
+      }
+      return {"the value is longer than 255 characters", 0};
+    case ENTRY_DAMAGED:
+      break;
   }
-  return nullptr;
+  if (reader.damage == DAMAGE_NO_COMMA) return {"a line without a comma is no entry", 0};
+  if (reader.damage == DAMAGE_NO_KEY) return {"a line that begins with a comma has no key", 0};
+  return {line_damage_text(reader.damage), 0};
+}
+
+void report(FILE *err, const char *source, long number, const line_problem &problem, bool lossy) {
+  std::fprintf(err, "korvid-cat: %s:%ld", source, number);
+  if (problem.column > 0) std::fprintf(err, ":%zu", problem.column);
+  std::fprintf(err, ": %s%s\n", problem.reason, lossy ? "; packed as it is" : "");
+}
+
+// Appends the stored line of text to content.
+bool store(const std::string &text, std::vector<unsigned char> &content) {
+  const std::string plain = text + '\n';
+  const size_t have = content.size();
+  content.resize(have + encoded_text_size(plain.size()) + TERMINATOR_SIZE);
+  size_t size = 0;
+  const bool stored = store_measured_line_into(plain.data(), plain.size(), content.data() + have,
+                                               content.size() - have, &size);
+  content.resize(have + size);
+  return stored;
 }
 
 int save(const char *output, const std::vector<unsigned char> &content, FILE *err) {
@@ -73,31 +112,46 @@ int save(const char *output, const std::vector<unsigned char> &content, FILE *er
   return CAT_DONE;
 }
 
+// The number (1-based) of the line that holds byte offset of content, whose
+// lines begin at starts.
+long line_at(const std::vector<size_t> &starts, size_t offset) {
+  return static_cast<long>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
+}
+
 }  // namespace
 
 int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE *err) {
   std::vector<unsigned char> content;
+  std::vector<size_t> starts;
+  std::vector<unsigned char> stored;
   std::string line;
-  int refused = 0;
+  int problems = 0;
   for (long number = 1; read_text_line(in, line); ++number) {
-    size_t column = 0;
-    const char *reason = lossy ? nullptr : lossy_reason(line, column);
-    if (reason != nullptr) {
-      ++refused;
-      if (column > 0) {
-        std::fprintf(err, "korvid-cat: %s:%ld:%zu: %s\n", source, number, column, reason);
-      } else {
-        std::fprintf(err, "korvid-cat: %s:%ld: %s\n", source, number, reason);
-      }
-    } else if (refused == 0 && !store_line((line + '\n').c_str(), content)) {
+    stored.clear();
+    if (!store(line, stored)) {
       std::fprintf(err, "korvid-cat: %s:%ld: cannot encode the line\n", source, number);
       return CAT_FILE_FAILED;
     }
+    line_problem problem = text_problem(line);
+    if (problem.reason == nullptr) problem = entry_problem(line, stored, number == 1);
+    if (problem.reason != nullptr) {
+      report(err, source, number, problem, lossy);
+      ++problems;
+    }
+    starts.push_back(content.size());
+    content.insert(content.end(), stored.begin(), stored.end());
   }
   if (std::ferror(in)) {
     std::fprintf(err, "korvid-cat: %s: read error\n", source);
     return CAT_FILE_FAILED;
   }
+  // What is left for the whole file to decide: the first line's constants.
+  const database_verdict verdict = judge_database(content.data(), content.size());
+  if (problems == 0 && verdict.status != DATABASE_SOUND) {
+    report(err, source, line_at(starts, verdict.offset), line_problem{verdict.reason, 0}, lossy);
+    ++problems;
+  }
+  const int refused = lossy ? 0 : problems;
   if (refused > 0) {
     std::fprintf(err,
                  "korvid-cat: %d line(s) would not read back as written; %s not written "

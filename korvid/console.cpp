@@ -5,7 +5,7 @@
 #include <cstring>
 
 console standard_console() {
-  return console{stdin, stdout};
+  return console{stdin, stdout, stderr};
 }
 
 // Reading stops at the line end only, never at the buffer's end: what did
@@ -22,6 +22,29 @@ bool console_read_line(const console &io, char *answer) {
     if (length < ANSWER_SIZE - 1) answer[length++] = static_cast<char>(c);
   }
   return true;
+}
+
+shown_text shown(const char *text) {
+  constexpr unsigned char DEL = 0x7F;
+  constexpr char CUT[] = "...";
+  shown_text result;
+  size_t used = 0;
+  size_t taken = 0;
+  for (; text[taken] != '\0' && taken < SHOWN_TEXT_MAX; ++taken) {
+    const auto c = static_cast<unsigned char>(text[taken]);
+    if (c < ' ' || c == DEL) {
+      result.text[used++] = '^';
+      result.text[used++] = static_cast<char>(c == DEL ? '?' : c + '@');
+    } else {
+      result.text[used++] = static_cast<char>(c);
+    }
+  }
+  if (text[taken] != '\0') {
+    std::memcpy(result.text + used, CUT, sizeof CUT - 1);
+    used += sizeof CUT - 1;
+  }
+  result.text[used] = '\0';
+  return result;
 }
 
 int leading_integer(const char *text) {

@@ -1,5 +1,6 @@
 // The console of one run: prompts and reports go out, answers come in one
-// line at a time. Tests give their own streams.
+// line at a time, and notes that are not part of the dialogue (what was
+// passed over, and why) go to err. Tests give their own streams.
 #pragma once
 
 #include <cstdio>
@@ -9,9 +10,10 @@ constexpr int ANSWER_SIZE = 256;  // an answer holds at most 255 characters
 struct console {
   FILE *in;
   FILE *out;
+  FILE *err;
 };
 
-// stdin and stdout.
+// stdin, stdout and stderr.
 console standard_console();
 
 // Flushes out so that the prompt shows in full, then reads one line of input,
@@ -20,6 +22,20 @@ console standard_console();
 // the line is read and dropped. A line ends at a line feed, at a NUL byte or
 // at the end of input. false when input has ended before any character.
 bool console_read_line(const console &io, char *answer);
+
+// The most characters of one text that the console shows; a longer text
+// (a list-file line that is no name at all) is shown cut, with "...".
+constexpr size_t SHOWN_TEXT_MAX = 4096;
+
+struct shown_text {
+  char text[2 * SHOWN_TEXT_MAX + 4];
+};
+
+// text as the console shows it: each control character (below a space, and
+// DEL) as a caret and a letter (^[ for escape, ^? for DEL), never raw, so
+// that no file name or file content can steer the terminal. Other bytes
+// pass unchanged. Names and entries themselves are never changed.
+shown_text shown(const char *text);
 
 // The leading-integer rule: optional blanks and sign, then decimal digits up
 // to the first other character; no digits gives 0. Values beyond int are

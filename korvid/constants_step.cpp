@@ -2,6 +2,7 @@
 // head the merged file.
 #include "constants_step.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,13 +23,14 @@ constexpr size_t CONST_TEXT_MAX = CONST_LINE_MAX - CONST_PREFIX_LENGTH;
 constexpr int FORMATTED_VALUE_SIZE = ANSWER_SIZE;
 constexpr char FIELD_SEPARATORS[] = ",\n";
 
-// constants is at most what follows the first comma of a decoded line of at
-// most TEXT_MAX characters, so the prefix and it fit the line.
+// constants holds at most CONST_TEXT_ROOM characters (the constants reader
+// never gives a longer text, and this step never makes one), so the line
+// keeps it whole.
 void set_const_line(const char *constants) {
-  constexpr int room = static_cast<int>(sizeof haystack_const_line) - 1 - CONST_PREFIX_LENGTH;
   std::memset(haystack_const_line, 0, sizeof haystack_const_line);
-  std::snprintf(haystack_const_line, sizeof haystack_const_line, "%s%.*s", CONST_PREFIX, room,
-                constants);
+  std::copy_n(CONST_PREFIX, CONST_PREFIX_LENGTH, haystack_const_line);
+  std::copy_n(constants, std::min(std::strlen(constants), CONST_TEXT_ROOM),
+              haystack_const_line + CONST_PREFIX_LENGTH);
 }
 
 // Reads the zoom answer. An answer that is not a number greater than 0 falls
@@ -138,7 +140,7 @@ void use_default_constants(int zoom_flag, const console &io) {
 void settle_constants(const unsigned char *output_bytes, size_t size, int zoom_flag,
                       const console &io) {
   char constants[CONST_LINE_SIZE] = {};
-  if (read_constants_bytes(output_bytes, size, constants) != 0) {
+  if (read_constants_bytes(output_bytes, size, constants) != CONSTANTS_FOUND) {
     use_default_constants(zoom_flag, io);
     return;
   }

@@ -17,7 +17,61 @@ void report_too_long(const console &io, const char *name) {
   std::fprintf(io.out,
                "\n ERROR: an entry of %s has a key or value longer than %d characters.\n"
                "    -> SKIPPING this entry.\n",
-               name, TEXT_MAX);
+               shown(name).text, TEXT_MAX);
+}
+
+// What a file held besides its entries and constants lines: the merge
+// passes it over, and says so once the file is done.
+struct passed_over {
+  long damaged;
+  line_damage first_damage;
+  size_t first_damage_at;
+  long too_long;
+  size_t tail_bytes;
+};
+
+void count_passed_over(const batch_entry &entry, passed_over *passed) {
+  if (entry.result == ENTRY_TOO_LONG) {
+    ++passed->too_long;
+    return;
+  }
+  if (passed->damaged++ == 0) {
+    passed->first_damage = entry.damage;
+    passed->first_damage_at = entry.offset;
+  }
+}
+
+const char *plural(long count, const char *one, const char *many) {
+  return count == 1 ? one : many;
+}
+
+// One line on err: "korvid: NAME: passed over 2 damaged stored lines (the
+// first at byte 67: ...), 1 entry too long to keep and 5 bytes after the
+// last stored line".
+void report_passed_over(const console &io, const char *name, const passed_over &passed) {
+  char parts[3][160];
+  int count = 0;
+  if (passed.damaged > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%ld damaged stored %s (%sbyte %zu: %s)",
+                  passed.damaged, plural(passed.damaged, "line", "lines"),
+                  passed.damaged == 1 ? "" : "the first at ", passed.first_damage_at,
+                  line_damage_text(passed.first_damage));
+  }
+  if (passed.too_long > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%ld %s too long to keep", passed.too_long,
+                  plural(passed.too_long, "entry", "entries"));
+  }
+  if (passed.tail_bytes > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%zu %s after the last stored line",
+                  passed.tail_bytes, passed.tail_bytes == 1 ? "byte" : "bytes");
+  }
+  if (count == 0) return;
+  std::fprintf(io.err, "korvid: %s: passed over ", shown(name).text);
+  for (int i = 0; i < count; ++i) {
+    const char *separator = i == 0 ? "" : i == count - 1 ? " and " : ", ";
+    std::fprintf(io.err, "%s%s", separator, parts[i]);
+  }
+  std::fprintf(io.err, "\n");
 }
 
 // A large list's name index is far beyond the caches, and a lookup would
@@ -49,7 +103,7 @@ void ready_node(const list_header *list, const batch_entry &entry) {
 }
 
 merge_status merge_batch(const console &io, const char *name, list_header *list,
-                         const entry_batch &batch) {
+                         const entry_batch &batch, passed_over *passed) {
   const int count = batch.count;
   for (int i = 0; i < count && i < SLOT_LEAD; ++i) ready_slot(list, batch.entries[i]);
   for (int i = 0; i < count && i < NODE_LEAD; ++i) ready_node(list, batch.entries[i]);
@@ -63,9 +117,13 @@ merge_status merge_batch(const console &io, const char *name, list_header *list,
         break;
       case ENTRY_TOO_LONG:
         report_too_long(io, name);
+        count_passed_over(batch.entries[i], passed);
         break;
       case ENTRY_DAMAGED:
+        count_passed_over(batch.entries[i], passed);
+        break;
       case ENTRY_END:
+      case ENTRY_CONSTANTS:
         break;
     }
   }
@@ -79,12 +137,16 @@ merge_status merge_database_bytes(const console &io, const char *name, const uns
   const std::unique_ptr<entry_batch> batch(new (std::nothrow) entry_batch);
   if (batch == nullptr) return MERGE_OUT_OF_MEMORY;
   db_reader reader = make_reader(bytes, size);
+  passed_over passed{};
   merge_status status = MERGE_DONE;
   do {
     fill_batch(&reader, batch.get());
-    status = merge_batch(io, name, list, *batch);
+    status = merge_batch(io, name, list, *batch, &passed);
   } while (status == MERGE_DONE && !batch->last);
-  return status;
+  if (status != MERGE_DONE) return status;
+  passed.tail_bytes = size - reader.offset;
+  report_passed_over(io, name, passed);
+  return MERGE_DONE;
 }
 
 merge_status merge_database_file(const console &io, const char *path, file_bytes &buffer,

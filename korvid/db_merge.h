@@ -18,9 +18,10 @@ enum merge_status : int {
 // Merges every entry of the database file held in bytes[0..size) into list
 // (nature 100), resolving duplicates on io. name is the file's name for
 // messages: an entry whose key or value is longer than 255 characters is
-// skipped with a message naming the file. Lines that read as no entry are
-// passed over. MERGE_DONE, or MERGE_OUT_OF_MEMORY as soon as the list cannot
-// take an entry (it then holds what came before).
+// skipped with a message naming the file. Lines that read as no entry and
+// bytes after the last stored line are passed over, and one line on io.err
+// then says how many and why. MERGE_DONE, or MERGE_OUT_OF_MEMORY as soon as
+// the list cannot take an entry (it then holds what came before).
 merge_status merge_database_bytes(const console &io, const char *name, const unsigned char *bytes,
                                   size_t size, list_header *list);
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-// Inside the reader only: a line that is the constants line, which
-// read_entry passes over.
-constexpr auto ENTRY_CONSTANTS = static_cast<entry_result>(ENTRY_END - 1);
-
 constexpr size_t DECODED_TEXT_SIZE = sizeof db_reader::line_text;
 
 // A value longer than the list can hold only by the spaces that decoding
@@ -27,65 +23,114 @@ size_t value_length(const char *value) {
   return TEXT_MAX;
 }
 
-// Splits a decoded line into key and value. The key is the first run of
-// characters other than commas; the value is all that follows the first
-// comma (so a leading comma puts the key into the value too).
-entry_result split_entry(const char *text, entry_text *out) {
-  const char *key = text + std::strspn(text, ",");
-  const size_t key_length = std::strcspn(key, ",");
-  if (key_length == 0) return ENTRY_DAMAGED;
-  // Without leading commas the key ends at the first comma, if any.
-  const char *comma = key == text ? key + key_length : text;
-  if (*comma != ',') return ENTRY_DAMAGED;
+entry_result damaged(db_reader *reader, line_damage damage, size_t offset) {
+  reader->damage = damage;
+  reader->damage_offset = offset;
+  return ENTRY_DAMAGED;
+}
+
+// The groups must read back as they are once written again: the writer
+// encodes the text of an entry at the same group boundaries it was read
+// at, so a group that decodes to anything the encoder would store
+// otherwise (characters below a space, four spaces) changes the line.
+entry_result check_groups(db_reader *reader, const stored_line &line) {
+  const group_check check = check_line_groups(line.data, line.size);
+  const size_t at = reader->line_start + check.offset;
+  switch (check.fault) {
+    case GROUPS_SOUND:
+      return ENTRY_READ;
+    case GROUPS_LEAD_ABOVE_MAX:
+      return damaged(reader, DAMAGE_GROUP_LEAD, at);
+    case GROUPS_SPACE_GROUP:
+      return damaged(reader, DAMAGE_SPACE_GROUP, at);
+    case GROUPS_TEXT_CUT:
+      break;
+  }
+  return damaged(reader, DAMAGE_TEXT_CUT, at);
+}
+
+// Splits a decoded line into key and value at its first comma. whole is
+// false when only the start of a longer line was decoded.
+entry_result split_entry(db_reader *reader, bool whole, entry_text *out) {
+  const char *text = reader->line_text;
+  const char *comma = std::strchr(text, ',');
+  if (comma == text) return damaged(reader, DAMAGE_NO_KEY, reader->line_start);
+  const size_t key_length = comma == nullptr ? 0 : static_cast<size_t>(comma - text);
   // The constants line is never an entry, whatever its length.
-  if (is_constants_key(key, key_length)) return ENTRY_CONSTANTS;
+  if (comma != nullptr && is_constants_key(text, key_length)) return ENTRY_CONSTANTS;
+  if (!whole) return ENTRY_TOO_LONG;
+  if (comma == nullptr) return damaged(reader, DAMAGE_NO_COMMA, reader->line_start);
   const char *value = comma + 1;
   const size_t length = value_length(value);
   // The list would cut a longer text, and a cut key names another entry.
   if (key_length > TEXT_MAX || length > TEXT_MAX) return ENTRY_TOO_LONG;
-  *out = entry_text{key, key_length, value, length};
+  *out = entry_text{text, key_length, value, length};
   return ENTRY_READ;
 }
 
-// Decodes a stored line into text (DECODED_TEXT_SIZE bytes). A line of more
-// groups than an entry can fill is decoded only as far as that: decoded
-// text ends at its first NUL (an all-space group), so the line is only too
-// long when the text runs through the whole decoded part.
-entry_result decode_line(const stored_line &line, char *text) {
+// Decodes a stored line into the reader's text and splits it. A line of
+// more groups than an entry can fill is decoded only as far as that:
+// decoded text ends at its first NUL (an all-space group), so the line is
+// only too long when the text runs through the whole decoded part.
+entry_result read_line_entry(db_reader *reader, const stored_line &line, entry_text *entry) {
+  const entry_result groups = check_groups(reader, line);
+  if (groups != ENTRY_READ) return groups;
   const size_t decoded_size = line.size < DECODE_BYTES_MAX ? line.size : DECODE_BYTES_MAX;
   size_t length = 0;
-  if (line_to_ascii(line.data, decoded_size, text, DECODED_TEXT_SIZE, &length) != 0) {
-    return ENTRY_DAMAGED;
+  if (line_to_ascii(line.data, decoded_size, reader->line_text, DECODED_TEXT_SIZE, &length) != 0) {
+    return ENTRY_TOO_LONG;  // cannot happen: decoded_size fits the text
   }
-  if (line.size > decoded_size && std::strlen(text) == length) return ENTRY_TOO_LONG;
-  return ENTRY_READ;
-}
-
-// One stored line read as an entry, or what else it is.
-entry_result read_line_entry(const stored_line &line, char *text, entry_text *entry) {
-  const entry_result result = decode_line(line, text);
-  return result == ENTRY_READ ? split_entry(text, entry) : result;
+  const bool whole = line.size == decoded_size || std::strlen(reader->line_text) < length;
+  return split_entry(reader, whole, entry);
 }
 
 }  // namespace
+
+const char *line_damage_text(line_damage damage) {
+  switch (damage) {
+    case DAMAGE_NONE:
+      break;
+    case DAMAGE_GROUP_LEAD:
+      return "a group begins with a byte above 4, which no encoder writes";
+    case DAMAGE_SPACE_GROUP:
+      return "a group of four spaces, which would end the line once written again";
+    case DAMAGE_TEXT_CUT:
+      return "text after an all-space group, which ends the line";
+    case DAMAGE_NO_COMMA:
+      return "a stored line without a comma";
+    case DAMAGE_NO_KEY:
+      return "a stored line that begins with a comma, without a key";
+  }
+  return "no damage";
+}
 
 db_reader make_reader(const unsigned char *bytes, size_t size) {
   db_reader reader;
   reader.bytes = bytes;
   reader.size = size;
   reader.offset = 0;
+  reader.line_start = 0;
+  reader.damage = DAMAGE_NONE;
+  reader.damage_offset = 0;
   reader.line_text[0] = '\0';
   return reader;
 }
 
-entry_result read_entry_text(db_reader *reader, entry_text *entry) {
+entry_result read_stored_entry(db_reader *reader, entry_text *entry) {
+  reader->damage = DAMAGE_NONE;
+  const size_t start = reader->offset;
   stored_line line;
-  while (read_stored_line(reader->bytes, reader->size, &reader->offset, &line) ==
-         STORED_LINE_FOUND) {
-    const entry_result result = read_line_entry(line, reader->line_text, entry);
-    if (result != ENTRY_CONSTANTS) return result;
+  if (read_stored_line(reader->bytes, reader->size, &reader->offset, &line) != STORED_LINE_FOUND) {
+    return ENTRY_END;
   }
-  return ENTRY_END;
+  reader->line_start = start;
+  return read_line_entry(reader, line, entry);
+}
+
+entry_result read_entry_text(db_reader *reader, entry_text *entry) {
+  entry_result result = ENTRY_CONSTANTS;
+  while (result == ENTRY_CONSTANTS) result = read_stored_entry(reader, entry);
+  return result;
 }
 
 entry_result read_entry(db_reader *reader, db_entry *entry) {

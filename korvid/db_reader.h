@@ -13,11 +13,27 @@ struct db_entry {
 };
 
 enum entry_result : int {
-  ENTRY_READ = 0,       // *entry holds the key and the value of the next entry
-  ENTRY_TOO_LONG = -1,  // a line whose key or value is longer than TEXT_MAX characters
-  ENTRY_DAMAGED = -2,   // a line with no key or no comma: neither an entry nor constants
-  ENTRY_END = -3,       // no stored line is left
+  ENTRY_READ = 0,        // *entry holds the key and the value of the next entry
+  ENTRY_TOO_LONG = -1,   // a line whose key or value is longer than TEXT_MAX characters
+  ENTRY_DAMAGED = -2,    // a line that is no entry (reader.damage tells why)
+  ENTRY_END = -3,        // no stored line is left
+  ENTRY_CONSTANTS = -4,  // a constants line (read_stored_entry only)
 };
+
+// Why a stored line is no entry. Every line that reads as an entry reads
+// back the same once the writer has written it again, so a merge never
+// shifts or cuts an entry's text.
+enum line_damage : int {
+  DAMAGE_NONE = 0,
+  DAMAGE_GROUP_LEAD,   // a group begins above MAX_GROUP_LEAD
+  DAMAGE_SPACE_GROUP,  // a group decodes to four spaces, which written again end the line
+  DAMAGE_TEXT_CUT,     // text after an all-space group, which ends the line when read
+  DAMAGE_NO_COMMA,     // no comma: no value
+  DAMAGE_NO_KEY,       // the text begins with a comma: no key
+};
+
+// What a damage is, in words.
+const char *line_damage_text(line_damage damage);
 
 // The longest line that can hold an entry the list can keep: a key and a
 // value of TEXT_MAX characters and the comma between them. Decoding stops a
@@ -32,6 +48,9 @@ struct db_reader {
   const unsigned char *bytes;
   size_t size;
   size_t offset;                         // the start of the next stored line
+  size_t line_start;                     // the start of the last stored line read
+  line_damage damage;                    // after ENTRY_DAMAGED: why
+  size_t damage_offset;                  // after ENTRY_DAMAGED: where (a group, or the line)
   char line_text[DECODE_BYTES_MAX + 1];  // the last line decoded
 };
 
@@ -46,17 +65,20 @@ struct entry_text {
 
 db_reader make_reader(const unsigned char *bytes, size_t size);
 
-// Reads the next stored line that is not a constants line (those are passed
-// over wherever they stand). The key is the first run of characters other
-// than commas; the value all that follows the first comma. The up to three
-// spaces that decoding appends are dropped from a value that only they push
-// past TEXT_MAX, so a value the writer wrote at TEXT_MAX reads back whole.
-// After a result other than ENTRY_READ, *entry is not promised anything.
-entry_result read_entry(db_reader *reader, db_entry *entry);
+// Reads the next stored line as an entry. The key is the text before the
+// first comma, and is not empty; the value all that follows the first
+// comma. The up to three spaces that decoding appends are dropped from a
+// value that only they push past TEXT_MAX, so a value the writer wrote at
+// TEXT_MAX reads back whole. A line whose key is the constants keyword is
+// ENTRY_CONSTANTS. After a result other than ENTRY_READ, *entry is not
+// promised anything.
+entry_result read_stored_entry(db_reader *reader, entry_text *entry);
 
-// read_entry without the copy: on ENTRY_READ, *entry shows the key and the
-// value inside the reader, for a caller that keeps them elsewhere.
+// read_stored_entry that passes over constants lines, wherever they stand.
 entry_result read_entry_text(db_reader *reader, entry_text *entry);
+
+// read_entry_text with the key and value copied into *entry.
+entry_result read_entry(db_reader *reader, db_entry *entry);
 
 // After ENTRY_END: whether bytes follow the last terminator. Such a torn
 // tail (a line whose writing was cut short) is the end for the reader, as

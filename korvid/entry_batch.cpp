@@ -37,7 +37,11 @@ void fill_batch(db_reader *reader, entry_batch *batch) {
     }
     batch_entry &entry = batch->entries[batch->count++];
     entry.result = result;
-    if (result != ENTRY_READ) continue;
+    if (result != ENTRY_READ) {
+      entry.damage = reader->damage;
+      entry.offset = result == ENTRY_DAMAGED ? reader->damage_offset : reader->line_start;
+      continue;
+    }
     entry.key = keep_text(batch, text.key, text.key_length);
     entry.value = keep_text(batch, text.value, text.value_length);
     list_hash_lookup(entry.key, &entry.lookup);

@@ -17,6 +17,8 @@ struct batch_entry {
   list_lookup lookup;   // ENTRY_READ: the key hashed for the list
   const char *key;      // ENTRY_READ: terminated, inside the batch
   const char *value;    // ENTRY_READ: terminated, inside the batch
+  line_damage damage;   // ENTRY_DAMAGED: why
+  size_t offset;        // otherwise: where the line (or its damage) begins in the file
 };
 
 // Entries in file order, their keys and values in the batch's own text.

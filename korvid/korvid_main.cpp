@@ -12,7 +12,8 @@
 namespace {
 
 // Every refusal leaves the output file as it was.
-void report_refusal(output_status status, const char *output_name, const console &io) {
+void report_refusal(output_status status, const output_file &output, const char *output_name,
+                    const console &io) {
   const char *why = "";
   switch (status) {
     case OUTPUT_TAKEN:
@@ -36,7 +37,12 @@ void report_refusal(output_status status, const char *output_name, const console
       why = "has damaged lines";
       break;
   }
-  std::fprintf(io.out, "\n\nERROR: output file %s %s; nothing was merged.\n", output_name, why);
+  std::fprintf(io.out, "\n\nERROR: output file %s %s; nothing was merged.\n",
+               shown(output_name).text, why);
+  if (status == OUTPUT_DAMAGED) {
+    std::fprintf(io.err, "korvid: %s: byte %zu: %s\n", shown(output_name).text,
+                 output.verdict.offset, output.verdict.reason);
+  }
 }
 
 }  // namespace
@@ -53,7 +59,7 @@ int korvid_main(int argc, char **argv, const console &io) {
     settle_constants(output.bytes.data(), output.bytes.size(), request.zoom_flag, io);
     saved = merge_inputs(request, output, io);
   } else {
-    report_refusal(taken, request.output_name, io);
+    report_refusal(taken, output, request.output_name, io);
   }
   release_output(&output);
   list_free(&request.inputs);

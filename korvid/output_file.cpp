@@ -59,8 +59,9 @@ output_status read_whole(output_file *output) {
   return OUTPUT_UNREADABLE;
 }
 
-output_status judge_content(const output_file *output) {
-  switch (check_database_bytes(output->bytes.data(), output->bytes.size())) {
+output_status judge_content(output_file *output) {
+  output->verdict = judge_database(output->bytes.data(), output->bytes.size());
+  switch (output->verdict.status) {
     case DATABASE_SOUND:
       return OUTPUT_TAKEN;
     case DATABASE_MALFORMED:

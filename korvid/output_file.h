@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "db_check.h"
 #include "file_load.h"
 #include "file_replace.h"
 
@@ -27,6 +28,7 @@ struct output_file {
   file_bytes bytes;                // its whole content
   intptr_t lock;                   // OUTPUT_NO_LOCK when not held
   char lock_name[REPLACE_PATH_SIZE];
+  database_verdict verdict;  // of its bytes, once read
 };
 
 constexpr intptr_t OUTPUT_NO_LOCK = -1;

@@ -2,10 +2,12 @@
 // that stands on a group boundary.
 #include "stored_line.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "db_format.h"
+#include "group_codec.h"
 #include "line_codec.h"
 
 namespace {
@@ -45,11 +47,25 @@ stored_line_status read_stored_line(const unsigned char *bytes, size_t size, siz
   return STORED_LINE_END;
 }
 
-size_t first_damaged_group(const unsigned char *data, size_t size) {
+group_check check_line_groups(const unsigned char *data, size_t size) {
+  // The packed value of "{   ", the one value below 2^27 other than 0 that
+  // decodes to four spaces. Written again those spaces pack to 0, and the
+  // line would end there.
+  constexpr uint32_t SPACES_BEYOND_RADIX = RADIX_POW4;
+  bool ended = false;
   for (size_t pos = 0; size - pos >= static_cast<size_t>(GROUP_SIZE); pos += GROUP_SIZE) {
-    if (data[pos] > MAX_GROUP_LEAD) return pos;
+    if (data[pos] > MAX_GROUP_LEAD) return group_check{GROUPS_LEAD_ABOVE_MAX, pos};
+    const uint32_t value = static_cast<uint32_t>(
+        bytes_to_packed(data[pos], data[pos + 1], data[pos + 2], data[pos + 3]));
+    if (value == 0) {
+      ended = true;
+    } else if (ended) {
+      return group_check{GROUPS_TEXT_CUT, pos};
+    } else if (value == SPACES_BEYOND_RADIX) {
+      return group_check{GROUPS_SPACE_GROUP, pos};
+    }
   }
-  return size;
+  return group_check{GROUPS_SOUND, size};
 }
 
 stored_line_form check_stored_line_start(const unsigned char *bytes, size_t size) {

@@ -36,11 +36,27 @@ enum stored_line_form : int {
 // boundary. Decides as soon as a byte contradicts that shape.
 stored_line_form check_stored_line_start(const unsigned char *bytes, size_t size);
 
-// The offset of the first group of data[0..size) (the groups of one stored
-// line, or anything that should be) whose first byte is above
-// MAX_GROUP_LEAD, which no encoder writes; size when there is none. A part
-// group at the end is not judged.
-size_t first_damaged_group(const unsigned char *data, size_t size);
+// What the groups of one stored line's data say about reading it back.
+// A line the writer wrote is groups of packed values below 91^4 whose first
+// byte is 0..MAX_GROUP_LEAD; its text ends at the first all-space group (a
+// zero value), which only the last group may be. Anything else either
+// decodes to characters the writer never stores or would not read back the
+// same once written again.
+enum group_fault : int {
+  GROUPS_SOUND = 0,
+  GROUPS_LEAD_ABOVE_MAX,  // a group begins above MAX_GROUP_LEAD: no encoder wrote it
+  GROUPS_SPACE_GROUP,     // a non-zero group that decodes to four spaces ("{   " packed)
+  GROUPS_TEXT_CUT,        // a group with text after an all-space one, which ends the line
+};
+
+struct group_check {
+  group_fault fault;
+  size_t offset;  // of the first faulty group in the data; size when sound
+};
+
+// Looks at every whole group of data[0..size) (a part group at the end is
+// not judged) and gives the first fault.
+group_check check_line_groups(const unsigned char *data, size_t size);
 
 // Appends the stored line of plain (a text up to and including its line
 // feed) to bytes: its groups, then the terminator. false, with bytes

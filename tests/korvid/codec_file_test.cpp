@@ -249,21 +249,29 @@ TEST_F(CodecFiles, GetConstFailsWithoutAConstantsLineFirst) {
   }
 }
 
-TEST_F(CodecFiles, GetConstRefusesAConstantsTextLongerThan255Characters) {
-  // Keyword and comma are 19 characters; 252 more decode as 253 with the
-  // padding space, 256 more as 257.
-  const std::string fits = "HAYSTACK_DEF_CONST," + std::string(252, '1');
+TEST_F(CodecFiles, GetConstNeverCutsAConstantsText) {
+  // Keyword and comma are 19 characters; 233 more end on a group boundary
+  // and come back as they are, 234 more decode as 237 with the padding,
+  // more than the constants line of a merged file holds after its comma.
+  const std::string fits = "HAYSTACK_DEF_CONST," + std::string(233, '1');
   char constants[CONST_LINE_SIZE] = {};
   ASSERT_EQ(kv_crypt_binary_get_const(write_lines("fits.bin", {fits}).c_str(), constants), 0);
-  EXPECT_EQ(std::string(constants), std::string(252, '1') + " ");
+  EXPECT_EQ(std::string(constants), std::string(233, '1'));
 
-  const std::string too_long = "HAYSTACK_DEF_CONST," + std::string(256, '1');
-  EXPECT_EQ(kv_crypt_binary_get_const(write_lines("long.bin", {too_long}).c_str(), constants), -1);
-  // A long first field before the comma is accepted as long as the text after it fits.
-  const std::string long_keyword = "HAYSTACK_DEF_CONST" + std::string(5000, 'K') + ",1,2";
-  ASSERT_EQ(kv_crypt_binary_get_const(write_lines("key.bin", {long_keyword}).c_str(), constants),
-            0);
-  EXPECT_EQ(std::string(constants), "1,2  ");
+  const std::vector<std::string> too_long = {
+      "HAYSTACK_DEF_CONST," + std::string(234, '1'),
+      "HAYSTACK_DEF_CONST," + std::string(5000, '1'),
+      // A first field that goes on for thousands of characters: an entry
+      // whose key is too long, and no text that a merged file could keep.
+      "HAYSTACK_DEF_CONST" + std::string(5000, 'K') + ",1,2",
+  };
+  for (const std::string &line : too_long) {
+    const std::string bytes = stored(line);
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    EXPECT_EQ(read_constants_bytes(data, bytes.size(), constants), CONSTANTS_TOO_LONG)
+        << line.size();
+    EXPECT_EQ(constants[0], '\0');
+  }
 }
 
 // ---------------------------------------------------------------- output check
@@ -278,50 +286,106 @@ bytes_t operator+(bytes_t a, const bytes_t &b) {
   return a;
 }
 
-database_check check(const bytes_t &bytes) {
-  return check_database_bytes(bytes.data(), bytes.size());
+database_verdict judge(const bytes_t &bytes) {
+  return judge_database(bytes.data(), bytes.size());
 }
 
-TEST_F(CodecFiles, OutputCheckAcceptsWhatAMergeKeepsWhole) {
+bytes_t without_terminator(bytes_t line) {
+  line.resize(line.size() - TERMINATOR_SIZE);
+  return line;
+}
+
+// A stored line of raw groups, as no encoder writes them.
+bytes_t groups(const bytes_t &data) {
+  return data + bytes_t{0x0A, 0x7D, 0x0A};
+}
+
+TEST_F(CodecFiles, TheJudgementAcceptsWhatAMergeKeepsWhole) {
   const std::string constants = "HAYSTACK_DEF_CONST," + CONSTANTS;
   struct sound_case {
     const char *what;
     bytes_t bytes;
+    size_t lines;
   };
   const sound_case cases[] = {
-      {"empty", {}},
-      {"constants alone", pack({constants})},
-      {"constants and entries", pack({constants, "k1,x,2000-01-02,10:20", "k2,y,,"})},
-      {"no constants line", pack({"k1,x,2000-01-02,10:20"})},
-      // Files joined end to end: a constants line in the middle is passed over.
-      {"joined files", pack({constants, "k1,x", constants, "k2,y"})},
-      {"key and value of 255", pack({std::string(255, 'k') + "," + std::string(255, 'v')})},
-      {"a leading comma", pack({",k,v"})},
-      {"the pair 0A 7D in a group", pack({"k, s E"})},
+      {"empty", {}, 0},
+      {"constants alone", pack({constants}), 1},
+      {"constants and entries", pack({constants, "k1,x,2000-01-02,10:20", "k2,y,,"}), 3},
+      {"no constants line", pack({"k1,x,2000-01-02,10:20"}), 1},
+      {"key and value of 255", pack({std::string(255, 'k') + "," + std::string(255, 'v')}), 1},
+      {"value of 253 and its padding", pack({std::string(255, 'k') + "," + std::string(253, 'v')}),
+       1},
+      {"the pair 0A 7D in a group", pack({"k, s E"}), 1},
+      {"an empty value", pack({"k,"}), 1},
+      {"a key that only begins like the keyword", pack({"HAYSTACK_DEF_CONSTX,1", "k,v"}), 2},
+      {"a constants text that fits", pack({"HAYSTACK_DEF_CONST," + std::string(233, '1')}), 1},
+      // The encoder's all-space last group, and more of them, end the text.
+      {"all-space groups at the end", groups(without_terminator(pack({"k,ab"})) + bytes_t(8, 0)),
+       1},
   };
-  for (const sound_case &c : cases) EXPECT_EQ(check(c.bytes), DATABASE_SOUND) << c.what;
+  for (const sound_case &c : cases) {
+    const database_verdict verdict = judge(c.bytes);
+    EXPECT_EQ(verdict.status, DATABASE_SOUND) << c.what << ": " << verdict.reason;
+    EXPECT_EQ(verdict.lines, c.lines) << c.what;
+  }
 }
 
-TEST_F(CodecFiles, OutputCheckFindsLinesAMergeWouldDrop) {
+TEST_F(CodecFiles, TheJudgementFindsTheFirstLineAMergeWouldDropOrChange) {
   const bytes_t good = pack({"HAYSTACK_DEF_CONST," + CONSTANTS, "k1,x,2000-01-02,10:20"});
+  const size_t end = good.size();                // 67 + 27 bytes
+  const bytes_t abc = {0x02, 0xF3, 0xD7, 0x26};  // "abc "
+  const bytes_t comma = pack({"k,v"});
   struct damaged_case {
     const char *what;
     bytes_t bytes;
+    size_t offset;
+    const char *reason;
   };
   const damaged_case cases[] = {
-      {"torn last line", good + bytes_t{0x03, 0x60, 0x8F, 0x46, 0x0A, 0x7D}},
-      {"one stray byte", good + bytes_t{0x00}},
-      {"a line without a comma", good + pack({"lonely"})},
-      {"a line of commas", good + pack({",,,,"})},
-      {"the keyword without a comma", good + pack({"HAYSTACK_DEF_CONST"})},
-      {"a key too long", good + pack({std::string(256, 'k') + ",v"})},
-      {"a value too long", good + pack({"k," + std::string(256, 'v')})},
-      {"damage before good lines", pack({"k1,x", "nocomma", "k2,y"})},
+      {"torn last line", good + bytes_t{0x03, 0x60, 0x8F, 0x46, 0x0A, 0x7D}, end,
+       "bytes after the last stored line"},
+      {"one stray byte", good + bytes_t{0x00}, end, "bytes after the last stored line"},
+      {"a line without a comma", good + pack({"lonely"}), end, "a stored line without a comma"},
+      {"an empty line", good + pack({""}), end, "a stored line without a comma"},
+      {"a line of commas", good + pack({",,,,"}), end,
+       "a stored line that begins with a comma, without a key"},
+      {"a leading comma", good + pack({",ab,xy    z"}), end,
+       "a stored line that begins with a comma, without a key"},
+      {"the keyword without a comma", good + pack({"HAYSTACK_DEF_CONST"}), end,
+       "a stored line without a comma"},
+      {"a key too long", good + pack({std::string(256, 'k') + ",v"}), end,
+       "an entry with a key or value longer than 255 characters"},
+      {"a value too long", good + pack({"k," + std::string(256, 'v')}), end,
+       "an entry with a key or value longer than 255 characters"},
+      {"a second constants line", good + pack({"HAYSTACK_DEF_CONST,1"}), end,
+       "a constants line after the first line"},
+      {"a constants line not first", pack({"k1,x", "HAYSTACK_DEF_CONST,1"}), 11,
+       "a constants line after the first line"},
+      {"a group above four", good + groups(bytes_t{0x80, 0, 0, 0x1B} + abc), end,
+       "a group begins with a byte above 4, which no encoder writes"},
+      {"\"{   \" packed: four spaces that stay spaces",
+       good + comma + groups(abc + bytes_t{0x04, 0x16, 0x5E, 0xF1} + abc), end + comma.size() + 4,
+       "a group of four spaces, which would end the line once written again"},
+      {"text after an all-space group", good + groups(abc + bytes_t{0, 0, 0, 0} + abc), end + 8,
+       "text after an all-space group, which ends the line"},
+      {"a constants text too long", pack({"HAYSTACK_DEF_CONST," + std::string(234, '1')}), 0,
+       "a constants line too long to keep whole"},
+      // After the longer key its text would stand on other group
+      // boundaries: four spaces there end the line.
+      {"constants that would shift", pack({"HAYSTACK_DEF_CONSTX,a    b"}), 0,
+       "a constants line that would not be written back as it reads"},
+      {"damage before good lines", pack({"k1,x", "nocomma", "k2,y"}), 11,
+       "a stored line without a comma"},
   };
-  for (const damaged_case &c : cases) EXPECT_EQ(check(c.bytes), DATABASE_DAMAGED) << c.what;
+  for (const damaged_case &c : cases) {
+    const database_verdict verdict = judge(c.bytes);
+    EXPECT_EQ(verdict.status, DATABASE_DAMAGED) << c.what;
+    EXPECT_EQ(verdict.offset, c.offset) << c.what;
+    EXPECT_STREQ(verdict.reason, c.reason) << c.what;
+  }
 }
 
-TEST_F(CodecFiles, OutputCheckRefusesBytesThatAreNoDatabase) {
+TEST_F(CodecFiles, TheJudgementRefusesBytesThatAreNoDatabase) {
   struct malformed_case {
     const char *what;
     bytes_t bytes;
@@ -334,15 +398,19 @@ TEST_F(CodecFiles, OutputCheckRefusesBytesThatAreNoDatabase) {
       {"terminator off the boundary", {0x00, 0x00, 0x0A, 0x7D, 0x0A}},
       {"zeros without terminator", bytes_t(20000, 0x00)},
   };
-  for (const malformed_case &c : cases) EXPECT_EQ(check(c.bytes), DATABASE_MALFORMED) << c.what;
+  for (const malformed_case &c : cases) {
+    const database_verdict verdict = judge(c.bytes);
+    EXPECT_EQ(verdict.status, DATABASE_MALFORMED) << c.what;
+    EXPECT_STREQ(verdict.reason, "not a database file") << c.what;
+  }
 }
 
 TEST_F(CodecFiles, ConstantsAreReadFromTheBytesGiven) {
   const bytes_t bytes = pack({"HAYSTACK_DEF_CONST,0.02,0.02,0.02,0.02,0.02", "k,v"});
   char constants[CONST_LINE_SIZE] = {};
-  ASSERT_EQ(read_constants_bytes(bytes.data(), bytes.size(), constants), 0);
+  ASSERT_EQ(read_constants_bytes(bytes.data(), bytes.size(), constants), CONSTANTS_FOUND);
   EXPECT_EQ(std::string(constants), "0.02,0.02,0.02,0.02,0.02 ");
-  EXPECT_EQ(read_constants_bytes(bytes.data(), 0, constants), -1);
+  EXPECT_EQ(read_constants_bytes(bytes.data(), 0, constants), CONSTANTS_NONE);
   EXPECT_EQ(constants[0], '\0');
 }
 

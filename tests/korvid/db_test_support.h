@@ -24,37 +24,47 @@
 #include "stored_line.h"
 
 // A console whose answers come from a file holding the given text and whose
-// output goes to a file that output() reads back. Both files are removed
-// with it.
+// output and notes go to files that output() and notes() read back. The
+// files are removed with it.
 class ScriptedConsole {
  public:
   ScriptedConsole(const std::filesystem::path &dir, const std::string &answers)
-      : in_name_(dir / "answers.txt"), out_name_(dir / "console.txt") {
+      : in_name_(dir / "answers.txt"),
+        out_name_(dir / "console.txt"),
+        err_name_(dir / "notes.txt") {
     write_bytes(in_name_, answers);
     io_.in = std::fopen(in_name_.string().c_str(), "rb");
     io_.out = std::fopen(out_name_.string().c_str(), "w+b");
+    io_.err = std::fopen(err_name_.string().c_str(), "w+b");
   }
   ~ScriptedConsole() {
-    if (io_.in != nullptr) std::fclose(io_.in);
-    if (io_.out != nullptr) std::fclose(io_.out);
+    for (FILE *file : {io_.in, io_.out, io_.err}) {
+      if (file != nullptr) std::fclose(file);
+    }
     std::error_code ignored;
-    std::filesystem::remove(in_name_, ignored);
-    std::filesystem::remove(out_name_, ignored);
+    for (const auto &name : {in_name_, out_name_, err_name_})
+      std::filesystem::remove(name, ignored);
   }
   ScriptedConsole(const ScriptedConsole &) = delete;
   ScriptedConsole &operator=(const ScriptedConsole &) = delete;
 
   const console &io() const { return io_; }
-  bool ready() const { return io_.in != nullptr && io_.out != nullptr; }
+  bool ready() const { return io_.in != nullptr && io_.out != nullptr && io_.err != nullptr; }
 
   std::string output() const {
     std::fflush(io_.out);
     return read_bytes(out_name_);
   }
 
+  std::string notes() const {
+    std::fflush(io_.err);
+    return read_bytes(err_name_);
+  }
+
  private:
   std::filesystem::path in_name_;
   std::filesystem::path out_name_;
+  std::filesystem::path err_name_;
   console io_{};
 };
 

@@ -44,7 +44,8 @@ std::string choices(const std::string &first_location, const std::string &first_
 class ReaderTest : public DialogueScratchDir {
  protected:
   // Reads the database bytes into list with the given answers on standard
-  // input; gives what went to standard output.
+  // input; gives what went to standard output. What went to standard error
+  // is left in notes_.
   std::string read(const std::string &bytes, list_header *list, const std::string &answers = "",
                    const char *name = "in.bin") {
     ScriptedConsole console(dir_, answers);
@@ -53,8 +54,11 @@ class ReaderTest : public DialogueScratchDir {
                                    reinterpret_cast<const unsigned char *>(bytes.data()),
                                    bytes.size(), list),
               0);
+    notes_ = console.notes();
     return console.output();
   }
+
+  std::string notes_;
 };
 
 // --- Entries ---------------------------------------------------------------
@@ -82,13 +86,18 @@ TEST_F(ReaderTest, KeyIsTheFirstRunOfNonCommasAndValueFollowsTheFirstComma) {
     entry_list entries;
   };
   const split_case cases[] = {
-      {"abc", {}},                     // no comma
-      {",,,,", {}},                    // no key
-      {",,,", {{" ", ",, "}}},         // the space that decoding adds is a key
-      {"", {}},                        // empty line
-      {",k1,v", {{"k1", "k1,v   "}}},  // a leading comma: the key is in the value too
-      {"k2,", {{"k2", " "}}},          // empty value but for decoding's space
-      {"k3,,2001-01-01", {{"k3", ",2001-01-01  "}}},                 // empty location
+      {"abc", {}},   // no comma
+      {",,,,", {}},  // no key
+      {",,,", {}},
+      {"", {}},  // empty line
+      // A leading comma: no key. (Read as the key ab and the value
+      // "ab,xy    z", it would be written back as a line of other groups,
+      // where the four spaces end it.)
+      {",k1,v", {}},
+      {",ab,xy    z", {}},
+      {"   ,x", {{"   ", "x   "}}},                   // a key of spaces is a key
+      {"k2,", {{"k2", " "}}},                         // empty value but for decoding's space
+      {"k3,,2001-01-01", {{"k3", ",2001-01-01  "}}},  // empty location
       {"HAYSTACK_DEF_CONSTX,1", {{"HAYSTACK_DEF_CONSTX", "1   "}}},  // not the keyword
       {"HAYSTACK_DEF_CONST", {}},
   };
@@ -160,11 +169,41 @@ TEST_F(ReaderTest, EntriesAtTheLimitsAreReadWhole) {
   EXPECT_EQ(read(stored(key + "," + value), list.get()), "");
   EXPECT_EQ(entries_of(list.get()), (entry_list{{key, value}}));
 
-  // A line whose text ends at an all-space group: the decoded text stops
-  // there, however long the stored line is.
+  // A line whose text ends at an all-space group has text after it: read
+  // as the text before, the rest would be gone once written back, so it is
+  // no entry, however long the stored line is.
   ScopedList short_text;
   EXPECT_EQ(read(stored("k,vv    " + std::string(3000, 'x')), short_text.get()), "");
-  EXPECT_EQ(entries_of(short_text.get()), (entry_list{{"k", "vv"}}));
+  EXPECT_EQ(entries_of(short_text.get()), entry_list{});
+}
+
+TEST_F(ReaderTest, WhatAFileHoldsBesidesEntriesIsNotedOnceOnStandardError) {
+  const std::string sound = stored("k1,x");  // 11 bytes
+  struct note_case {
+    const char *what;
+    std::string bytes;
+    std::string notes;
+  };
+  const note_case cases[] = {
+      {"nothing passed over", sound + stored("HAYSTACK_DEF_CONST,1"), ""},
+      {"one damaged line", sound + stored("lonely"),
+       "korvid: in.bin: passed over 1 damaged stored line (byte 11: a stored line without a "
+       "comma)\n"},
+      {"damaged lines, a long entry and a tail",
+       sound + stored(",k,v") + stored("k2," + std::string(300, 'v')) + stored("x") + "\x02\x0A",
+       "korvid: in.bin: passed over 2 damaged stored lines (the first at byte 11: a stored line "
+       "that begins with a comma, without a key), 1 entry too long to keep and 2 bytes after the "
+       "last stored line\n"},
+      {"a tail alone", sound + "\x02",
+       "korvid: in.bin: passed over 1 byte after the last stored line\n"},
+  };
+  for (const note_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedList list;
+    read(c.bytes, list.get());
+    EXPECT_EQ(notes_, c.notes);
+    EXPECT_EQ(entries_of(list.get()), (entry_list{{"k1", "x"}}));
+  }
 }
 
 // --- The dialogue ----------------------------------------------------------
