@@ -109,6 +109,9 @@ int save(const char *output, const std::vector<unsigned char> &content, FILE *er
     std::fprintf(err, "korvid-cat: %s: cannot save: %s\n", output, replacement.error);
     return CAT_FILE_FAILED;
   }
+  if (replacement.warning[0] != '\0') {
+    std::fprintf(err, "korvid-cat: %s: %s\n", output, replacement.warning);
+  }
   return CAT_DONE;
 }
 

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cmn_standard_streams.h"
 #include "korvid_cat.h"
 
 namespace {
@@ -91,6 +92,7 @@ int diff(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  cmn_open_closed_standard_streams();
   if (argc < 2) return bad_usage("no file given");
   const char *first = argv[1];
   if (std::strcmp(first, "--help") == 0) {

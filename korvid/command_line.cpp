@@ -1,21 +1,18 @@
 // The command line: korvid outfile [-z] [-f filename] [file1.bin ...]
 #include "command_line.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "cmnUtility.h"
 #include "db_format.h"
+#include "file_load.h"
 #include "korvid.h"
 
 namespace {
 
 constexpr char BIN_SUFFIX[] = ".bin";
-
-// How much of an overlong list-file line the refusal shows: any path a file
-// system takes fits whole; a list file that is no list at all (one endless
-// line) is not poured onto the console.
-constexpr size_t LONG_LINE_SHOWN = 4096;
-constexpr char LONG_LINE_CUT[] = "...";
 
 bool has_bin_suffix(const char *name) {
   const char *dot = std::strrchr(name, '.');
@@ -23,7 +20,8 @@ bool has_bin_suffix(const char *name) {
 }
 
 void report_long_name(const char *name, const console &io) {
-  std::fprintf(io.out, "\n\nERROR: file name longer than %d characters: %s\n", TEXT_MAX, name);
+  std::fprintf(io.out, "\n\nERROR: file name longer than %d characters: %s\n", TEXT_MAX,
+               shown(name).text);
 }
 
 // Every name ends up in a list node, which holds at most TEXT_MAX characters;
@@ -38,58 +36,52 @@ void append_name(list_header *inputs, const char *name) {
   list_append(inputs, NATURE_STR_STR, name, "");
 }
 
-// One line of a list file: its first LONG_LINE_SHOWN characters (and a
-// mark when there were more) and the length of the whole line.
-struct list_line {
-  char text[LONG_LINE_SHOWN + sizeof LONG_LINE_CUT];
-  size_t length;
-};
-
-// Reads the next line of file, whatever its length, without its line feed
-// and without a carriage return before it, so that a list written on Windows
-// gives the same names as one written here. false at the end of the file.
-bool read_list_line(FILE *file, list_line &line) {
-  std::memset(&line, 0, sizeof line);
-  int c = std::getc(file);
-  if (c == EOF) return false;
-  int previous = EOF;
-  for (; c != EOF && c != '\n'; previous = c, c = std::getc(file)) {
-    if (line.length < LONG_LINE_SHOWN) line.text[line.length] = static_cast<char>(c);
-    ++line.length;
-  }
-  if (c == '\n' && previous == '\r') {
-    --line.length;
-    if (line.length < LONG_LINE_SHOWN) line.text[line.length] = '\0';
-  }
-  if (line.length > LONG_LINE_SHOWN) {
-    std::memcpy(line.text + LONG_LINE_SHOWN, LONG_LINE_CUT, sizeof LONG_LINE_CUT);
-  }
+// The next line of a list file's bytes from *offset on, without its line
+// feed and without a carriage return before it, so that a list written on
+// Windows gives the same names as one written here. false at the end.
+bool next_list_line(const file_bytes &bytes, size_t *offset, std::string_view *line) {
+  if (*offset >= bytes.size()) return false;
+  const char *start = reinterpret_cast<const char *>(bytes.data()) + *offset;
+  const size_t rest = bytes.size() - *offset;
+  const void *feed = std::memchr(start, '\n', rest);
+  size_t length =
+      feed == nullptr ? rest : static_cast<size_t>(static_cast<const char *>(feed) - start);
+  *offset += feed == nullptr ? length : length + 1;
+  if (feed != nullptr && length > 0 && start[length - 1] == '\r') --length;
+  *line = std::string_view(start, length);
   return true;
+}
+
+// Refuses a list-file line too long to be a name; the console shows it cut.
+void report_long_line(std::string_view line, const console &io) {
+  char text[SHOWN_TEXT_MAX + 2] = {};
+  std::memcpy(text, line.data(), std::min(line.size(), SHOWN_TEXT_MAX + 1));
+  report_long_name(text, io);
 }
 
 // Appends one name per line of the list file. A line longer than a name may
 // be ends the run, as an overlong name on the command line does: cut short
-// or split, it could name another file.
+// or split, it could name another file. Only a regular file is read, and it
+// is read whole: a FIFO without a writer or an endless device is refused
+// at once, never waited on or read for ever.
 bool append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
-  // Binary mode in both builds: the carriage returns are dropped here, the
-  // same way for every list, and not by one platform's text mode alone.
-  FILE *list_file = std::fopen(list_file_name, "rb");
-  if (list_file == nullptr) {
-    std::fprintf(io.out, "\nERROR opening input file: %s.\n\n", list_file_name);
+  file_bytes bytes;
+  if (load_file(list_file_name, bytes) != FILE_LOADED) {
+    std::fprintf(io.out, "\nERROR opening input file: %s.\n\n", shown(list_file_name).text);
     return false;
   }
-  list_line line;
-  bool names_fit = true;
-  while (names_fit && read_list_line(list_file, line)) {
-    names_fit = line.length <= TEXT_MAX;
-    if (names_fit) {
-      append_name(inputs, line.text);
-    } else {
-      report_long_name(line.text, io);
+  size_t offset = 0;
+  std::string_view line;
+  while (next_list_line(bytes, &offset, &line)) {
+    if (line.size() > static_cast<size_t>(TEXT_MAX)) {
+      report_long_line(line, io);
+      return false;
     }
+    char name[TEXT_MAX + 1] = {};
+    std::memcpy(name, line.data(), line.size());
+    append_name(inputs, name);
   }
-  std::fclose(list_file);
-  return names_fit;
+  return true;
 }
 
 enum source_mode { NO_INPUT = 0, FROM_LIST_FILE = 1, FROM_COMMAND_LINE = 2 };

@@ -12,16 +12,33 @@ console standard_console() {
 // not fit would otherwise come back as the answer to the next question.
 // A NUL byte ends a line too. No typed line holds one, and a stream of them
 // (/dev/zero) would otherwise be a single line that never ends, read for ever.
+namespace {
+
+// Set once an answer line has run past ANSWER_LINE_MAX: what follows is
+// more of the same stream, not answers.
+bool input_overran = false;
+
+}  // namespace
+
 bool console_read_line(const console &io, char *answer) {
   std::memset(answer, 0, ANSWER_SIZE);
   std::fflush(io.out);
+  if (input_overran) return false;
   int c = std::getc(io.in);
   if (c == EOF) return false;
   size_t length = 0;
-  for (; c != EOF && c != '\n' && c != '\0'; c = std::getc(io.in)) {
+  for (size_t read = 0; c != EOF && c != '\n' && c != '\0'; c = std::getc(io.in)) {
+    if (++read > ANSWER_LINE_MAX) {
+      input_overran = true;
+      return false;
+    }
     if (length < ANSWER_SIZE - 1) answer[length++] = static_cast<char>(c);
   }
   return true;
+}
+
+void console_restart() {
+  input_overran = false;
 }
 
 shown_text shown(const char *text) {

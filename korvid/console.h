@@ -16,12 +16,21 @@ struct console {
 // stdin, stdout and stderr.
 console standard_console();
 
-// Flushes out so that the prompt shows in full, then reads one line of input,
-// whatever its length, as one answer: its first ANSWER_SIZE - 1 characters go
-// into answer (cleared first, terminated, without the line end), the rest of
-// the line is read and dropped. A line ends at a line feed, at a NUL byte or
-// at the end of input. false when input has ended before any character.
+// The longest answer line read. A line that runs on past it (a stream
+// without line feeds) is no answer anyone typed: input counts as ended.
+constexpr size_t ANSWER_LINE_MAX = size_t{64} * 1024;
+
+// Flushes out so that the prompt shows in full, then reads one line of input
+// as one answer: its first ANSWER_SIZE - 1 characters go into answer
+// (cleared first, terminated, without the line end), the rest of the line
+// is read and dropped. A line ends at a line feed, at a NUL byte or at the
+// end of input. false when input has ended before any character, or once a
+// line has run past ANSWER_LINE_MAX characters: from then on every read of
+// the run is false.
 bool console_read_line(const console &io, char *answer);
+
+// Test seam: a fresh run's console, input not ended.
+void console_restart();
 
 // The most characters of one text that the console shows; a longer text
 // (a list-file line that is no name at all) is shown cut, with "...".

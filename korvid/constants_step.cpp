@@ -89,7 +89,7 @@ bool zoom_constants(const char *constants, double zoom, char *zoomed, bool &adju
 }
 
 void zoom_found_constants(const char *constants, const console &io) {
-  std::fprintf(io.out, "\n\nCURRENT DEFAULT CONSTANTS: %s", constants);
+  std::fprintf(io.out, "\n\nCURRENT DEFAULT CONSTANTS: %s", shown(constants).text);
   double zoom = read_zoom(io);
   char zoomed[CONST_LINE_SIZE];
   bool adjusted = false;
@@ -104,7 +104,7 @@ void zoom_found_constants(const char *constants, const console &io) {
     }
   }
   if (adjusted) std::fprintf(io.out, "\n    Values are not to exceed 10%%. Values adjusted.");
-  std::fprintf(io.out, "\n\nNEW DEFAULT CONSTANTS: %s", zoomed);
+  std::fprintf(io.out, "\n\nNEW DEFAULT CONSTANTS: %s", shown(zoomed).text);
   std::fprintf(io.out, "\n\n");
   set_const_line(zoomed);
 }

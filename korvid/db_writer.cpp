@@ -126,12 +126,15 @@ write_status write_database(FILE *messages, const char *path, const char *const_
 
 write_status write_database_over(FILE *messages, const char *name, const char *target,
                                  const file_identity &expected, const char *const_line,
-                                 list_header *list) {
+                                 list_header *list, char *warning) {
   file_replacement file;
+  warning[0] = '\0';
   if (file_replace_begin_at(target, &expected, &file) != 0) {
     return report_failure(messages, name, file.error);
   }
-  return save(messages, name, const_line, list, file);
+  const write_status status = save(messages, name, const_line, list, file);
+  if (status == WRITE_DONE) std::memcpy(warning, file.warning, sizeof file.warning);
+  return status;
 }
 
 int kv_crypt_list_to_binary(const char *path, list_header *list) {

@@ -22,7 +22,9 @@ write_status write_database(FILE *messages, const char *path, const char *const_
 
 // write_database for a target whose links are already resolved: target is
 // replaced only while it is still the file that expected describes (or still
-// absent). name is the file's name for messages.
+// absent). name is the file's name for messages. After WRITE_DONE, warning
+// (REPLACE_ERROR_SIZE bytes) says what of the old file's permissions and
+// attributes the new one could not be given; it is empty when all was kept.
 write_status write_database_over(FILE *messages, const char *name, const char *target,
                                  const file_identity &expected, const char *const_line,
-                                 list_header *list);
+                                 list_header *list, char *warning);

@@ -66,8 +66,14 @@ void print_menu(const console &io) {
   std::fprintf(io.out, "\nSelect: ");
 }
 
+void print_choice(const console &io, int number, const entry_fields &fields) {
+  std::fprintf(io.out, "\n   %d. location %s", number, shown(fields.location).text);
+  std::fprintf(io.out, "\n      date: %s", shown(fields.date).text);
+  std::fprintf(io.out, "\n      time: %s", shown(fields.time).text);
+}
+
 void print_header(const console &io, const char *key) {
-  std::fprintf(io.out, "\n\nDuplicate entries found for %s:", key);
+  std::fprintf(io.out, "\n\nDuplicate entries found for %s:", shown(key).text);
 }
 
 // Reads one answer as a number and counts it in *unsettled, the answers
@@ -113,6 +119,7 @@ bool dup_answers_ended() {
 void dup_dialogue_restart() {
   dup_set = CHOICE_NONE;
   answers_ended = false;
+  console_restart();
 }
 
 bool resolve_duplicate(const console &io, list_header *list, const char *key,
@@ -142,10 +149,8 @@ bool resolve_duplicate(const console &io, list_header *list, const char *key,
     print_header(io, key);
 
     if (dup_set == CHOICE_ASK) {
-      std::fprintf(io.out, "\n   1. location %s\n      date: %s\n      time: %s", first.location,
-                   first.date, first.time);
-      std::fprintf(io.out, "\n   2. location %s\n      date: %s\n      time: %s", second.location,
-                   second.date, second.time);
+      print_choice(io, 1, first);
+      print_choice(io, 2, second);
       std::fprintf(io.out, "\n\n Please select 1 or 2 (3 for other options):\n");
       int selection = 0;
       if (!read_answer(io, &selection, &unsettled)) return true;

@@ -24,5 +24,6 @@ int date_number(const char *date);
 // Whether standard input ended during the dialogue of this run.
 bool dup_answers_ended();
 
-// Test seam: a fresh run's state (dup_set 0, answers not ended).
+// Test seam: a fresh run's state (dup_set 0, answers not ended, the
+// console's input not ended).
 void dup_dialogue_restart();

@@ -101,7 +101,7 @@ void give_back_file_memory(void *block, size_t size) {
 bool same_identity(const file_identity &a, const file_identity &b) {
   if (a.exists != b.exists) return false;
   return !a.exists || (a.device == b.device && a.object == b.object && a.size == b.size &&
-                       a.modified == b.modified);
+                       a.modified == b.modified && a.changed == b.changed);
 }
 
 file_load_status load_file_identified(const char *path, file_bytes &bytes,

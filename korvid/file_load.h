@@ -29,6 +29,10 @@ struct file_identity {
   unsigned long long object;  // the file in it (inode, or file index)
   long long size;
   long long modified;  // last modification, in the system's finest unit
+  // Last change of content or status (ctime), which no ordinary program can
+  // set back: an edit in place whose modification time was restored still
+  // shows here.
+  long long changed;
 };
 
 bool same_identity(const file_identity &a, const file_identity &b);

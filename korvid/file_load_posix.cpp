@@ -9,13 +9,17 @@
 
 namespace {
 
+long long nanoseconds(const struct timespec &time) {
+  return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
 void describe(const struct stat &status, file_identity *identity) {
   identity->exists = true;
   identity->device = static_cast<unsigned long long>(status.st_dev);
   identity->object = static_cast<unsigned long long>(status.st_ino);
   identity->size = static_cast<long long>(status.st_size);
-  identity->modified =
-      static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+  identity->modified = nanoseconds(status.st_mtim);
+  identity->changed = nanoseconds(status.st_ctim);
 }
 
 }  // namespace

@@ -19,7 +19,11 @@ long long ticks_of(const FILETIME &time) {
 
 bool describe(HANDLE file, file_identity *identity) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) return false;
+  FILE_BASIC_INFO times;
+  if (!GetFileInformationByHandle(file, &info) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
+    return false;
+  }
   identity->exists = true;
   identity->device = info.dwVolumeSerialNumber;
   identity->object =
@@ -27,6 +31,7 @@ bool describe(HANDLE file, file_identity *identity) {
   identity->size = static_cast<long long>(
       (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   identity->modified = ticks_of(info.ftLastWriteTime);
+  identity->changed = times.ChangeTime.QuadPart;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "file_replace.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -75,13 +76,63 @@ int fail(file_replacement *replacement) {
   return -1;
 }
 
+// The base of the names beside a file named name: name itself, or for a
+// long one its first characters, a tilde and 16 hexadecimal digits of an
+// FNV-1a hash of all of it.
+struct base_name {
+  char text[REPLACE_BASE_MAX + 1];
+};
+
+constexpr int HASH_DIGITS = 16;
+
+base_name base_of(const char *name) {
+  base_name base;
+  const size_t length = std::strlen(name);
+  if (length <= static_cast<size_t>(REPLACE_BASE_MAX)) {
+    std::memcpy(base.text, name, length + 1);
+    return base;
+  }
+  uint64_t hash = 14695981039346656037ULL;
+  for (size_t i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(name[i])) * 1099511628211ULL;
+  }
+  constexpr int kept = REPLACE_BASE_MAX - 1 - HASH_DIGITS;
+  std::snprintf(base.text, sizeof base.text, "%.*s~%016llx", kept, name,
+                static_cast<unsigned long long>(hash));
+  return base;
+}
+
+size_t digits_at(const char *text) {
+  size_t count = 0;
+  while (text[count] >= '0' && text[count] <= '9') ++count;
+  return count;
+}
+
 }  // namespace
 
 bool name_beside(const char *target, const char *suffix, char *name) {
-  const int directory = static_cast<int>(platform_directory_length(target));
-  const int written = std::snprintf(name, REPLACE_PATH_SIZE, "%.*s.%.*s%s", directory, target,
-                                    REPLACE_BASE_MAX, target + directory, suffix);
+  const size_t directory = platform_directory_length(target);
+  const base_name base = base_of(target + directory);
+  const int written = std::snprintf(name, REPLACE_PATH_SIZE, "%.*s.%s%s",
+                                    static_cast<int>(directory), target, base.text, suffix);
   return written >= 0 && written < REPLACE_PATH_SIZE;
+}
+
+bool is_new_file_of(const char *target, const char *name) {
+  const base_name base = base_of(target + platform_directory_length(target));
+  if (name[0] != '.') return false;
+  const size_t base_length = std::strlen(base.text);
+  const size_t infix_length = std::strlen(REPLACE_NEW_FILE_INFIX);
+  if (std::strncmp(name + 1, base.text, base_length) != 0 ||
+      std::strncmp(name + 1 + base_length, REPLACE_NEW_FILE_INFIX, infix_length) != 0) {
+    return false;
+  }
+  const char *rest = name + 1 + base_length + infix_length;
+  const size_t pid_digits = digits_at(rest);
+  if (pid_digits == 0 || rest[pid_digits] != '-') return false;
+  const char *count = rest + pid_digits + 1;
+  const size_t count_digits = digits_at(count);
+  return count_digits > 0 && count[count_digits] == '\0';
 }
 
 void file_replace_fail_operation(int which) {
@@ -117,14 +168,19 @@ int file_replace_begin_at(const char *target, const file_identity *expected,
     replacement->check_target = true;
     replacement->expected = *expected;
   }
-  if (injected_fault("creating the new file", replacement) ||
-      create_beside(replacement->target, replacement->temporary, &replacement->handle,
-                    replacement->error) != 0) {
+  if (injected_fault("creating the new file", replacement)) return -1;
+  // An interrupt that came between the file's making and its naming for
+  // removal would leave it behind: it waits until both are done.
+  hold_interrupts();
+  const int created = create_beside(replacement->target, replacement->temporary,
+                                    &replacement->handle, replacement->error);
+  if (created == 0) remove_new_file_on_interrupt(replacement->temporary);
+  release_interrupts();
+  if (created != 0) {
     replacement->temporary[0] = '\0';
     replacement->handle = REPLACE_NO_HANDLE;
     return -1;
   }
-  remove_on_interrupt(CLEANUP_NEW_FILE, replacement->temporary);
   return 0;
 }
 
@@ -148,7 +204,8 @@ int file_replace_commit(file_replacement *replacement) {
   // Only the owner could read the fresh file while it was written; the
   // replaced file's permissions come now, with the content complete.
   if (injected_fault("setting the permissions", replacement) ||
-      platform_keep_mode(replacement->handle, replacement->target, replacement->error) != 0) {
+      platform_keep_mode(replacement->handle, replacement->target, replacement->error,
+                         replacement->warning) != 0) {
     return fail(replacement);
   }
   // The bytes must be on the disk before the rename makes them the file:
@@ -169,12 +226,18 @@ int file_replace_commit(file_replacement *replacement) {
     fail(replacement);
     return REPLACE_TARGET_CHANGED;
   }
-  if (injected_fault("renaming over the old file", replacement) ||
-      platform_rename_over(replacement->temporary, replacement->target, replacement->error) != 0) {
-    return fail(replacement);
+  if (injected_fault("renaming over the old file", replacement)) return fail(replacement);
+  const int renamed = platform_rename_over(replacement->temporary, replacement->target,
+                                           replacement->error, replacement->warning);
+  if (renamed == REPLACE_NEW_FILE_KEPT) {
+    // The old file is gone: the new one is all there is, and stays.
+    keep_new_file_on_interrupt();
+    replacement->temporary[0] = '\0';
+    return -1;
   }
+  if (renamed != 0) return fail(replacement);
   replacement->temporary[0] = '\0';
-  keep_on_interrupt(CLEANUP_NEW_FILE);
+  keep_new_file_on_interrupt();
   return 0;
 }
 
@@ -187,6 +250,6 @@ void file_replace_abandon(file_replacement *replacement) {
   if (replacement->temporary[0] != '\0') {
     platform_remove(replacement->temporary);
     replacement->temporary[0] = '\0';
-    keep_on_interrupt(CLEANUP_NEW_FILE);
+    keep_new_file_on_interrupt();
   }
 }

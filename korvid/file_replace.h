@@ -9,9 +9,10 @@
 // at the end of the chain is replaced and the links stay as they are. The
 // fresh file is readable and writable by its owner only until it is
 // complete; just before the rename it gets the replaced file's permission
-// bits, and its owner (or at least its group) where the process may give
-// it; a new file gets the usual bits (0666 less the umask). In the Windows
-// build names are taken as they stand and there are no such bits.
+// bits, its owner (or at least its group) where the process may give it,
+// and its extended attributes (POSIX ACLs among them); a new file gets the
+// usual bits (0666 less the umask). In the Windows build names are taken as
+// they stand, and the new file gets the old one's security descriptor.
 //
 // While the fresh file exists, an interrupt of the process removes it (see
 // interrupt_cleanup.h).
@@ -38,6 +39,7 @@ struct file_replacement {
   char temporary[REPLACE_PATH_SIZE];  // the fresh file; empty when none exists
   intptr_t handle;                    // open handle of the fresh file, or REPLACE_NO_HANDLE
   char error[REPLACE_ERROR_SIZE];     // why the last step failed
+  char warning[REPLACE_ERROR_SIZE];   // what of the old file could not be kept; empty if all
   bool check_target;                  // compare the target with `expected` before the rename
   file_identity expected;
 };
@@ -55,8 +57,10 @@ int file_replace_begin_at(const char *target, const file_identity *expected,
 // Appends size bytes to the fresh file. On failure the replacement is abandoned.
 int file_replace_write(file_replacement *replacement, const void *data, size_t size);
 
-// Gives the fresh file its permissions, syncs and closes it and renames it
-// over the target. On failure the replacement is abandoned and the target is
+// Gives the fresh file the old file's permissions and extended attributes,
+// syncs and closes it and renames it over the target. An attribute that
+// cannot be given (the system or the user's rights refuse it) fails
+// nothing: warning says which. On failure the replacement is abandoned and the target is
 // as it was: -1, or REPLACE_TARGET_CHANGED when the target is no longer the
 // expected file.
 int file_replace_commit(file_replacement *replacement);
@@ -64,16 +68,22 @@ int file_replace_commit(file_replacement *replacement);
 // Closes and removes the fresh file, if any; the target stays as it was.
 void file_replace_abandon(file_replacement *replacement);
 
-// Characters of a file's name kept in the names of the files beside it (its
-// new files, a lock file): enough to tell whose they are, few enough that
-// the names stay within the system's limit.
+// The longest base of the names of the files beside a file (its new files,
+// its lock file): a file name of up to this many characters is its own
+// base; a longer one is shortened to its first characters and a hash of the
+// whole name, so that two names never share the files beside them and the
+// names stay within the system's limit.
 constexpr int REPLACE_BASE_MAX = 100;
 // New files are named .BASE.kvnew-PID-N beside the file they replace.
 constexpr char REPLACE_NEW_FILE_INFIX[] = ".kvnew-";
 
-// DIRECTORY/.BASE followed by suffix into name (REPLACE_PATH_SIZE bytes),
-// BASE cut to REPLACE_BASE_MAX characters. false when it does not fit.
+// DIRECTORY/.BASE followed by suffix into name (REPLACE_PATH_SIZE bytes).
+// false when it does not fit.
 bool name_beside(const char *target, const char *suffix, char *name);
+
+// Whether name (without a directory part) has exactly the shape of a new
+// file of target: .BASE.kvnew-PID-N, PID and N decimal digits.
+bool is_new_file_of(const char *target, const char *name);
 
 // Test seam: counting from this call, the operation number `which` (1 for
 // the first) of the steps above fails as if the system had refused it:

@@ -15,8 +15,14 @@ size_t platform_directory_length(const char *name);
 // (REPLACE_PATH_SIZE bytes). POSIX build only.
 void platform_directory_of(const char *name, char *directory);
 
+// platform_resolve_target's result for a link it will not follow.
+constexpr int REPLACE_FOREIGN_LINK = -3;
+
 // The file that a write to path should replace: path itself, or the end of
-// its chain of symbolic links (which need not exist yet).
+// its chain of symbolic links (which need not exist yet). A link in a
+// sticky directory that others may write is followed only when it is the
+// user's own or the directory owner's, the rule the kernel itself applies
+// to such links: another user's link there is REPLACE_FOREIGN_LINK.
 int platform_resolve_target(const char *path, char *target, char *error);
 
 // platform_create_new's result when a file of that name exists already.
@@ -33,8 +39,10 @@ unsigned long platform_process_id();
 // Fills error as for a new file's name too long for the system; -1.
 int platform_name_too_long(char *error);
 
-// Gives the new file the permission bits of target when target exists.
-int platform_keep_mode(intptr_t handle, const char *target, char *error);
+// Gives the new file the permissions and attributes of target when target
+// exists. What cannot be given without failing the save is said in warning
+// (REPLACE_ERROR_SIZE bytes, left empty when all was given).
+int platform_keep_mode(intptr_t handle, const char *target, char *error, char *warning);
 
 // Writes all size bytes.
 int platform_write(intptr_t handle, const void *data, size_t size, char *error);
@@ -45,8 +53,13 @@ int platform_sync(intptr_t handle, char *error);
 // Closes the handle; it is released even when -1 is returned.
 int platform_close(intptr_t handle, char *error);
 
-// Puts temporary in the place of target in one step.
-int platform_rename_over(const char *temporary, const char *target, char *error);
+// platform_rename_over's result when the old file is gone and the new one
+// could not be given its name: it must stay where it is, under its own.
+constexpr int REPLACE_NEW_FILE_KEPT = 2;
+
+// Puts temporary in the place of target in one step. What of the old file's
+// permissions the result could not keep is said in warning.
+int platform_rename_over(const char *temporary, const char *target, char *error, char *warning);
 
 // Removes a file; errors are not reported, there is nothing left to do.
 void platform_remove(const char *name);

@@ -2,11 +2,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "file_replace.h"
 #include "file_replace_platform.h"
@@ -38,6 +41,62 @@ struct xfsz_ignored {
   ~xfsz_ignored() { sigaction(SIGXFSZ, &previous, nullptr); }
 };
 
+// Whether the link name, whose status is link, may be followed: in a sticky
+// directory that every user may write, another user could have planted it
+// to send the save to a file of their choosing, so it is followed only
+// when it belongs to this user or to the directory's owner.
+bool may_follow(const char *name, const struct stat &link) {
+  char directory[REPLACE_PATH_SIZE];
+  platform_directory_of(name, directory);
+  struct stat folder;
+  if (stat(directory, &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+// Copies every extended attribute of the file target to the open file fd:
+// POSIX ACLs, file capabilities, labels and the user's own. The first one
+// that cannot be read or set is named in warning, with the count of others.
+void keep_extended_attributes(int fd, const char *target, char *warning) {
+  std::vector<char> names;
+  std::vector<char> value;
+  try {
+    const ssize_t listed = listxattr(target, nullptr, 0);
+    if (listed <= 0) {
+      if (listed < 0 && errno != ENOTSUP) report(warning, "listing the extended attributes", errno);
+      return;
+    }
+    names.resize(static_cast<size_t>(listed));
+    const ssize_t got = listxattr(target, names.data(), names.size());
+    if (got < 0) {
+      report(warning, "listing the extended attributes", errno);
+      return;
+    }
+    names.resize(static_cast<size_t>(got));
+    int failed = 0;
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+      const char *name = names.data() + at;
+      const ssize_t size = getxattr(target, name, nullptr, 0);
+      if (size >= 0) value.resize(static_cast<size_t>(size));
+      const ssize_t read = size < 0 ? -1 : getxattr(target, name, value.data(), value.size());
+      if (read >= 0 && fsetxattr(fd, name, value.data(), static_cast<size_t>(read), 0) == 0) {
+        continue;
+      }
+      if (failed++ == 0) {
+        char step[320];  // attribute names hold at most 255 characters
+        std::snprintf(step, sizeof step, "keeping the extended attribute %s", name);
+        report(warning, step, errno);
+      }
+    }
+    if (failed > 1) {
+      const size_t used = std::strlen(warning);
+      std::snprintf(warning + used, REPLACE_ERROR_SIZE - used, " (and %d more)", failed - 1);
+    }
+  } catch (const std::bad_alloc &) {
+    report(warning, "keeping the extended attributes", ENOMEM);
+  }
+}
+
 }  // namespace
 
 size_t platform_directory_length(const char *name) {
@@ -66,6 +125,12 @@ int platform_resolve_target(const char *path, char *target, char *error) {
       return report(error, "resolving the name", errno);
     }
     if (!S_ISLNK(status.st_mode)) return 0;
+    if (!may_follow(target, status)) {
+      std::snprintf(error, REPLACE_ERROR_SIZE,
+                    "resolving the name: %s is another user's link in a shared sticky directory",
+                    target);
+      return REPLACE_FOREIGN_LINK;
+    }
     char link[REPLACE_PATH_SIZE];
     const ssize_t length = readlink(target, link, sizeof link - 1);
     if (length < 0) return report(error, "resolving the name", errno);
@@ -102,7 +167,7 @@ int platform_name_too_long(char *error) {
   return report(error, "creating the new file", ENAMETOOLONG);
 }
 
-int platform_keep_mode(intptr_t handle, const char *target, char *error) {
+int platform_keep_mode(intptr_t handle, const char *target, char *error, char *warning) {
   struct stat status;
   if (stat(target, &status) != 0) {
     if (errno != ENOENT) return report(error, "reading the old file's permissions", errno);
@@ -127,6 +192,9 @@ int platform_keep_mode(intptr_t handle, const char *target, char *error) {
   if (fchmod(fd_of(handle), status.st_mode & 07777) != 0) {
     return report(error, "setting the permissions", errno);
   }
+  // After the mode: an access ACL sets the group bits from its mask, and
+  // the old file's mode and ACL agree.
+  keep_extended_attributes(fd_of(handle), target, warning);
   return 0;
 }
 
@@ -158,7 +226,7 @@ int platform_close(intptr_t handle, char *error) {
   return 0;
 }
 
-int platform_rename_over(const char *temporary, const char *target, char *error) {
+int platform_rename_over(const char *temporary, const char *target, char *error, char *) {
   if (rename(temporary, target) != 0) return report(error, "renaming over the old file", errno);
   // Make the new directory entry durable too. The file is already in place,
   // so a failure here changes nothing that could still be undone.

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "file_replace.h"
 #include "file_replace_platform.h"
@@ -61,6 +63,37 @@ HANDLE handle_of(intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
+// The absolute name of name, as ReplaceFileW wants it; empty when it
+// cannot be had.
+std::wstring full_path(const char *name) {
+  wchar_t wide[REPLACE_PATH_SIZE];
+  wchar_t full[REPLACE_PATH_SIZE];
+  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, REPLACE_PATH_SIZE) == 0) return L"";
+  const DWORD length = GetFullPathNameW(wide, REPLACE_PATH_SIZE, full, nullptr);
+  if (length == 0 || length >= REPLACE_PATH_SIZE) return L"";
+  return std::wstring(full, length);
+}
+
+// The bytes of the discretionary access list of the file at path; empty
+// when it cannot be read.
+std::vector<unsigned char> access_list_of(const std::wstring &path) {
+  DWORD needed = 0;
+  GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<unsigned char> descriptor(needed);
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL list = nullptr;
+  if (!GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed,
+                        &needed) ||
+      !GetSecurityDescriptorDacl(descriptor.data(), &present, &list, &defaulted) || !present ||
+      list == nullptr) {
+    return {};
+  }
+  const auto *bytes = reinterpret_cast<const unsigned char *>(list);
+  return std::vector<unsigned char>(bytes, bytes + list->AclSize);
+}
+
 }  // namespace
 
 size_t platform_directory_length(const char *name) {
@@ -99,9 +132,19 @@ int platform_name_too_long(char *error) {
   return report(error, "creating the new file", ERROR_FILENAME_EXCED_RANGE);
 }
 
-// Windows files carry no permission bits; a read-only old file makes the
-// rename fail, which is reported, as writing into it would have been.
-int platform_keep_mode(intptr_t, const char *, char *) {
+// The old file's hidden, system and not-indexed attributes; its security
+// descriptor is kept by the replacement itself (platform_rename_over). A
+// read-only old file is not written: the run refuses it before.
+int platform_keep_mode(intptr_t handle, const char *target, char *, char *warning) {
+  constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD attributes = GetFileAttributesA(target);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & KEPT) == 0) return 0;
+  FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+  basic.FileAttributes = attributes & KEPT;
+  if (!SetFileInformationByHandle(handle_of(handle), FileBasicInfo, &basic, sizeof basic)) {
+    report(warning, "keeping the old file's attributes", GetLastError());
+  }
   return 0;
 }
 
@@ -130,9 +173,41 @@ int platform_close(intptr_t handle, char *error) {
   return 0;
 }
 
-int platform_rename_over(const char *temporary, const char *target, char *error) {
-  if (!MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return report(error, "renaming over the old file", GetLastError());
+int platform_rename_over(const char *temporary, const char *target, char *error, char *warning) {
+  if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) {
+    if (!MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return report(error, "renaming over the old file", GetLastError());
+    }
+    return 0;
+  }
+  // ReplaceFileW gives the new file the old one's security descriptor
+  // (owner, access lists) and attributes as it takes the old one's place.
+  const std::wstring target_path = full_path(target);
+  const std::wstring temporary_path = full_path(temporary);
+  if (target_path.empty() || temporary_path.empty()) {
+    return report(error, "renaming over the old file", ERROR_FILENAME_EXCED_RANGE);
+  }
+  const std::vector<unsigned char> old_access = access_list_of(target_path);
+  if (!ReplaceFileW(target_path.c_str(), temporary_path.c_str(), nullptr,
+                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                    nullptr)) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+      return report(error, "renaming over the old file", code);
+    }
+    // The old file is gone and the new one still has its own name: it can
+    // only be moved into place, and must never be removed.
+    if (!MoveFileExW(temporary_path.c_str(), target_path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      report(error, "renaming over the old file", GetLastError());
+      const size_t used = std::strlen(error);
+      std::snprintf(error + used, REPLACE_ERROR_SIZE - used, "; the merged file is %s", temporary);
+      return REPLACE_NEW_FILE_KEPT;
+    }
+  }
+  if (!old_access.empty() && access_list_of(target_path) != old_access) {
+    std::snprintf(warning, REPLACE_ERROR_SIZE,
+                  "the old file's permissions could not be kept by the system");
   }
   return 0;
 }

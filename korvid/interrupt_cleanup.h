@@ -6,15 +6,26 @@
 // started with ignored stays ignored.
 #pragma once
 
-enum cleanup_slot : int {
-  CLEANUP_NEW_FILE = 0,
-  CLEANUP_LOCK_FILE = 1,
-  CLEANUP_SLOTS = 2,
-};
+#include <cstdint>
 
-// Names the file of slot (at most REPLACE_PATH_SIZE - 1 characters; a
-// longer name is not taken). The first call installs the handlers.
-void remove_on_interrupt(cleanup_slot slot, const char *name);
+// Names the new file of a save (at most REPLACE_PATH_SIZE - 1 characters; a
+// longer name is not taken). The first call of either remove_ installs the
+// handlers.
+void remove_new_file_on_interrupt(const char *name);
 
-// The file of slot is gone or is to stay: nothing to remove any more.
-void keep_on_interrupt(cleanup_slot slot);
+// The new file is gone or is to stay: nothing to remove any more.
+void keep_new_file_on_interrupt();
+
+// The lock file of the output: the file base in the open directory, locked
+// through the open lock. An interrupt removes it only while that name still
+// leads to the locked file, found through the directory opened at the
+// start and never by its path again. (In the Windows build the system
+// deletes the lock file as the process ends.)
+void remove_lock_on_interrupt(intptr_t directory, const char *base, intptr_t lock);
+void keep_lock_on_interrupt();
+
+// Between these two an interrupt waits: it is handled at
+// release_interrupts. A file is made and named for removal in between, so
+// that no interrupt finds it made but not yet named. Not nested.
+void hold_interrupts();
+void release_interrupts();

@@ -1,5 +1,7 @@
 // Removing a run's scratch files when it is interrupted, on POSIX systems.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,16 +13,32 @@ namespace {
 
 constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The handler may run at any point of the main flow, so what it reads is a
-// flag per slot, set only once the name beside it is complete.
-char names[CLEANUP_SLOTS][REPLACE_PATH_SIZE];
-volatile sig_atomic_t armed[CLEANUP_SLOTS];
+// The handler may run at any point of the main flow, so what it reads is
+// guarded by a flag, set only once what it guards is complete.
+char new_file[REPLACE_PATH_SIZE];
+volatile sig_atomic_t new_file_armed = 0;
+
+char lock_base[REPLACE_PATH_SIZE];
+int lock_directory = -1;
+int lock_fd = -1;
+volatile sig_atomic_t lock_armed = 0;
+
 bool installed = false;
+sigset_t held_previous;
+
+void remove_lock() {
+  struct stat opened;
+  struct stat named;
+  if (fstat(lock_fd, &opened) == 0 &&
+      fstatat(lock_directory, lock_base, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+    unlinkat(lock_directory, lock_base, 0);
+  }
+}
 
 void on_interrupt(int signal_number) {
-  for (int slot = 0; slot < CLEANUP_SLOTS; ++slot) {
-    if (armed[slot]) unlink(names[slot]);
-  }
+  if (new_file_armed) unlink(new_file);
+  if (lock_armed) remove_lock();
   // End as the signal asks: with the default action the status tells the
   // parent which signal it was.
   struct sigaction action;
@@ -32,6 +50,7 @@ void on_interrupt(int signal_number) {
 }
 
 void install_handlers() {
+  if (installed) return;
   installed = true;
   for (const int signal_number : INTERRUPTS) {
     struct sigaction previous;
@@ -46,16 +65,45 @@ void install_handlers() {
   }
 }
 
-}  // namespace
-
-void remove_on_interrupt(cleanup_slot slot, const char *name) {
-  if (!installed) install_handlers();
-  armed[slot] = 0;
-  if (std::strlen(name) >= sizeof names[slot]) return;
-  std::memcpy(names[slot], name, std::strlen(name) + 1);
-  armed[slot] = 1;
+bool copy_name(char *into, const char *name) {
+  const size_t length = std::strlen(name);
+  if (length >= REPLACE_PATH_SIZE) return false;
+  std::memcpy(into, name, length + 1);
+  return true;
 }
 
-void keep_on_interrupt(cleanup_slot slot) {
-  armed[slot] = 0;
+}  // namespace
+
+void remove_new_file_on_interrupt(const char *name) {
+  install_handlers();
+  new_file_armed = 0;
+  new_file_armed = copy_name(new_file, name) ? 1 : 0;
+}
+
+void keep_new_file_on_interrupt() {
+  new_file_armed = 0;
+}
+
+void remove_lock_on_interrupt(intptr_t directory, const char *base, intptr_t lock) {
+  install_handlers();
+  lock_armed = 0;
+  lock_directory = static_cast<int>(directory);
+  lock_fd = static_cast<int>(lock);
+  lock_armed = copy_name(lock_base, base) ? 1 : 0;
+}
+
+void keep_lock_on_interrupt() {
+  lock_armed = 0;
+}
+
+void hold_interrupts() {
+  install_handlers();
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  for (const int signal_number : INTERRUPTS) sigaddset(&interrupts, signal_number);
+  sigprocmask(SIG_BLOCK, &interrupts, &held_previous);
+}
+
+void release_interrupts() {
+  sigprocmask(SIG_SETMASK, &held_previous, nullptr);
 }

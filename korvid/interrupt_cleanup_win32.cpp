@@ -9,37 +9,60 @@
 
 namespace {
 
-// The handler runs on a thread of its own, so what it reads is a flag per
-// slot, set only once the name beside it is complete.
-char names[CLEANUP_SLOTS][REPLACE_PATH_SIZE];
-volatile LONG armed[CLEANUP_SLOTS];
+// The handler runs on a thread of its own, so what it reads is guarded by
+// a flag, set only once the name beside it is complete, and it waits while
+// the main thread holds interrupts.
+char new_file[REPLACE_PATH_SIZE];
+volatile LONG new_file_armed = 0;
 bool installed = false;
+CRITICAL_SECTION held;
 
 BOOL WINAPI on_control(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
       event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    EnterCriticalSection(&held);
     // Files are opened with delete sharing, so a file still open is removed
-    // once the ending process closes it.
-    for (int slot = 0; slot < CLEANUP_SLOTS; ++slot) {
-      if (armed[slot] != 0) DeleteFileA(names[slot]);
-    }
+    // once the ending process closes it. The lock file is deleted on close.
+    if (new_file_armed != 0) DeleteFileA(new_file);
+    LeaveCriticalSection(&held);
   }
   return FALSE;  // the default handler then ends the process
 }
 
-}  // namespace
-
-void remove_on_interrupt(cleanup_slot slot, const char *name) {
-  if (!installed) {
-    installed = true;
-    SetConsoleCtrlHandler(on_control, TRUE);
-  }
-  InterlockedExchange(&armed[slot], 0);
-  if (std::strlen(name) >= sizeof names[slot]) return;
-  std::memcpy(names[slot], name, std::strlen(name) + 1);
-  InterlockedExchange(&armed[slot], 1);
+void install_handler() {
+  if (installed) return;
+  installed = true;
+  InitializeCriticalSection(&held);
+  SetConsoleCtrlHandler(on_control, TRUE);
 }
 
-void keep_on_interrupt(cleanup_slot slot) {
-  InterlockedExchange(&armed[slot], 0);
+}  // namespace
+
+void remove_new_file_on_interrupt(const char *name) {
+  install_handler();
+  InterlockedExchange(&new_file_armed, 0);
+  if (std::strlen(name) >= sizeof new_file) return;
+  std::memcpy(new_file, name, std::strlen(name) + 1);
+  InterlockedExchange(&new_file_armed, 1);
+}
+
+void keep_new_file_on_interrupt() {
+  InterlockedExchange(&new_file_armed, 0);
+}
+
+// The lock file is opened to be deleted when its handle closes, which the
+// system does however the process ends.
+void remove_lock_on_interrupt(intptr_t, const char *, intptr_t) {
+  install_handler();
+}
+
+void keep_lock_on_interrupt() {}
+
+void hold_interrupts() {
+  install_handler();
+  EnterCriticalSection(&held);
+}
+
+void release_interrupts() {
+  LeaveCriticalSection(&held);
 }

@@ -26,14 +26,15 @@ merge_status read_input(const char *name, file_bytes &buffer, list_header *merge
                         const console &io) {
   if (!names_existing_object(name)) return MERGE_DONE;
   if (std::strstr(name, ".bin") == nullptr) {
-    std::fprintf(io.out, "\n ERROR: File %s is not correct name format (*.bin).\n", name);
+    std::fprintf(io.out, "\n ERROR: File %s is not correct name format (*.bin).\n",
+                 shown(name).text);
     skip_input(io);
     return MERGE_DONE;
   }
-  std::fprintf(io.out, "\n READ the BINARY file %s\n", name);
+  std::fprintf(io.out, "\n READ the BINARY file %s\n", shown(name).text);
   const merge_status status = merge_database_file(io, name, buffer, merged);
   if (status != MERGE_UNREADABLE) return status;
-  std::fprintf(io.out, "\n ERROR: File %s cannot be read.\n", name);
+  std::fprintf(io.out, "\n ERROR: File %s cannot be read.\n", shown(name).text);
   skip_input(io);
   return MERGE_DONE;
 }
@@ -45,7 +46,7 @@ merge_status read_input(const char *name, file_bytes &buffer, list_header *merge
 merge_status read_output(const run_request &request, const output_file &output, list_header *merged,
                          const console &io) {
   if (!output.identity.exists) return MERGE_DONE;  // a new output: nothing to merge yet
-  std::fprintf(io.out, "\n READ the BINARY file %s\n", request.output_name);
+  std::fprintf(io.out, "\n READ the BINARY file %s\n", shown(request.output_name).text);
   return merge_database_bytes(io, request.output_name, output.bytes.data(), output.bytes.size(),
                               merged);
 }
@@ -67,7 +68,7 @@ merge_status read_every_input(const run_request &request, const output_file &out
 
 bool report_out_of_memory(const char *output_name, const console &io) {
   std::fprintf(io.out, "\n\nERROR: out of memory while merging; %s was not replaced.\n",
-               output_name);
+               shown(output_name).text);
   return false;
 }
 
@@ -80,15 +81,21 @@ bool merge_inputs(const run_request &request, const output_file &output, const c
     list_free(&merged);
     return report_out_of_memory(request.output_name, io);
   }
-  std::fprintf(io.out, "\n WRITE the MERGED BINARY file %s\n", request.output_name);
-  const write_status saved = write_database_over(io.out, request.output_name, output.target,
-                                                 output.identity, haystack_const_line, merged);
+  const shown_text output_shown = shown(request.output_name);
+  std::fprintf(io.out, "\n WRITE the MERGED BINARY file %s\n", output_shown.text);
+  char warning[REPLACE_ERROR_SIZE];
+  const write_status saved =
+      write_database_over(io.out, output_shown.text, output.target, output.identity,
+                          haystack_const_line, merged, warning);
+  if (saved == WRITE_DONE && warning[0] != '\0') {
+    std::fprintf(io.err, "korvid: %s: %s\n", output_shown.text, warning);
+  }
   list_free(&merged);
   if (saved == WRITE_TARGET_CHANGED) {
     std::fprintf(io.out,
                  "\n\nERROR: output file %s was changed by another program during the merge; it "
                  "was not replaced.\n",
-                 request.output_name);
+                 output_shown.text);
   }
   return saved == WRITE_DONE;
 }

@@ -7,33 +7,27 @@
 
 #include "db_check.h"
 #include "file_replace_platform.h"
-#include "interrupt_cleanup.h"
-#include "output_lock_platform.h"
 
 namespace {
 
 constexpr char LOCK_SUFFIX[] = ".kvlock";
 
-// New files of earlier saves of this output that never finished, left by a
-// run that was killed outright. The lock is held, so none of them can belong
-// to a run still going. A name cut to REPLACE_BASE_MAX characters could be
-// another output's: those are left alone.
-void remove_leftover_new_files(const char *target) {
-  const char *base = target + platform_directory_length(target);
-  if (std::strlen(base) > static_cast<size_t>(REPLACE_BASE_MAX)) return;
-  char prefix[REPLACE_PATH_SIZE];
-  std::snprintf(prefix, sizeof prefix, ".%s%s", base, REPLACE_NEW_FILE_INFIX);
-  remove_files_named(target, prefix);
-}
-
 output_status take_lock(output_file *output) {
-  if (!name_beside(output->target, LOCK_SUFFIX, output->lock_name)) return OUTPUT_NOT_WRITABLE;
-  switch (lock_take(output->lock_name, &output->lock)) {
+  char lock_name[REPLACE_PATH_SIZE];
+  if (!name_beside(output->target, LOCK_SUFFIX, lock_name)) return OUTPUT_NOT_WRITABLE;
+  const lock_result taken = lock_take(lock_name, &output->lock);
+  output->lock_error = errno;
+  switch (taken) {
     case LOCK_TAKEN:
-      remove_on_interrupt(CLEANUP_LOCK_FILE, output->lock_name);
       return OUTPUT_TAKEN;
     case LOCK_BUSY:
       return OUTPUT_BUSY;
+    case LOCK_NOT_REGULAR:
+      return OUTPUT_LOCK_NOT_REGULAR;
+    case LOCK_DENIED:
+      return OUTPUT_LOCK_DENIED;
+    case LOCK_UNSUPPORTED:
+      return OUTPUT_NO_LOCKS;
     case LOCK_FAILED:
       break;
   }
@@ -59,6 +53,17 @@ output_status read_whole(output_file *output) {
   return OUTPUT_UNREADABLE;
 }
 
+// The save makes a new file beside the output and renames it over: whether
+// it could is found out now, before any question, by making one and
+// removing it again. (A lock file already there says nothing of it.)
+output_status may_make_files_beside(const output_file *output) {
+  file_replacement probe;
+  if (file_replace_begin_at(output->target, nullptr, &probe) != 0) return OUTPUT_NOT_WRITABLE;
+  file_replace_abandon(&probe);
+  if (output->identity.exists && !may_write(output->target)) return OUTPUT_NOT_WRITABLE;
+  return OUTPUT_TAKEN;
+}
+
 output_status judge_content(output_file *output) {
   output->verdict = judge_database(output->bytes.data(), output->bytes.size());
   switch (output->verdict.status) {
@@ -78,23 +83,25 @@ output_status take_output(const char *name, output_file *output) {
   output->target[0] = '\0';
   output->identity = file_identity{};
   output->bytes.clear();
-  output->lock = OUTPUT_NO_LOCK;
-  output->lock_name[0] = '\0';
+  output->lock = output_lock{LOCK_NO_HANDLE, LOCK_NO_HANDLE, {}};
+  output->lock_error = 0;
+  output->verdict = database_verdict{};
 
   char error[REPLACE_ERROR_SIZE];
-  if (platform_resolve_target(name, output->target, error) != 0) return OUTPUT_UNREADABLE;
+  const int resolved = platform_resolve_target(name, output->target, error);
+  if (resolved == REPLACE_FOREIGN_LINK) return OUTPUT_FOREIGN_LINK;
+  if (resolved != 0) return OUTPUT_UNREADABLE;
   output_status status = take_lock(output);
   if (status != OUTPUT_TAKEN) return status;
+  // The lock is held, so no new file of this output can belong to a run
+  // still going: what is there was left by a run killed outright.
   remove_leftover_new_files(output->target);
   status = read_whole(output);
+  if (status == OUTPUT_TAKEN) status = may_make_files_beside(output);
   if (status != OUTPUT_TAKEN) return status;
-  if (output->identity.exists && !may_write(output->target)) return OUTPUT_NOT_WRITABLE;
   return judge_content(output);
 }
 
 void release_output(output_file *output) {
-  if (output->lock == OUTPUT_NO_LOCK) return;
-  keep_on_interrupt(CLEANUP_LOCK_FILE);
-  lock_release(output->lock_name, output->lock);
-  output->lock = OUTPUT_NO_LOCK;
+  lock_release(&output->lock);
 }

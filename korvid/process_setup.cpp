@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "cmn_standard_streams.h"
 #include "process_setup_platform.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr size_t STDOUT_BUFFER_SIZE = size_t{64} * 1024;
 }  // namespace
 
 void prepare_process() {
+  cmn_open_closed_standard_streams();
   prepare_platform_process();
   std::setvbuf(stdout, nullptr, _IOFBF, STDOUT_BUFFER_SIZE);
 }

@@ -3,6 +3,10 @@
 
 // Called once by main before anything is read or written.
 //
+// Standard input, output and error that the process was started with
+// closed are opened on the null device, so that no file the run opens can
+// take their place.
+//
 // Standard output is fully buffered in every build, whatever it goes to;
 // it is flushed before each answer is read and at exit.
 //

@@ -1,10 +1,14 @@
 // Operating-system shims of the POSIX build.
 #include <dirent.h>
+#include <fcntl.h>
 #include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "cmnUtility.h"
+#include "cmn_standard_streams.h"
 
 namespace {
 // What `ls NAME` prints for one existing directory: its entries, hidden ones
@@ -65,4 +69,13 @@ int cmnFindFirst(const char *pattern) {
   }
   globfree(&matches);
   return found;
+}
+
+void cmn_open_closed_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: those below it are open.
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
 }

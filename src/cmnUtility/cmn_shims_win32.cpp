@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "cmnUtility.h"
+#include "cmn_standard_streams.h"
 
 // Both ends in text mode, so the runtime translates line ends as for a
 // console; the handles are inheritable, as _pipe makes them by default.
@@ -18,4 +19,34 @@ int cmnFindFirst(const char *pattern) {
   if (search == INVALID_HANDLE_VALUE) return 0;
   FindClose(search);
   return 1;
+}
+
+namespace {
+
+// Whether descriptor fd has a usable file behind it. A process started
+// with a standard stream closed may find nothing there, or (under some
+// hosts) a directory that every write fails on.
+bool has_usable_file(int fd) {
+  const intptr_t handle = _get_osfhandle(fd);
+  if (handle == -1 || handle == -2) return false;  // -2: no handle behind it
+  FILE_STANDARD_INFO standard;
+  if (GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(handle), FileStandardInfo, &standard,
+                                   sizeof standard)) {
+    return !standard.Directory;
+  }
+  return true;  // a console or a pipe: no file information, but usable
+}
+
+}  // namespace
+
+void cmn_open_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (has_usable_file(fd)) continue;
+    const int null_device = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (null_device < 0) continue;
+    if (null_device != fd) {
+      _dup2(null_device, fd);
+      _close(null_device);
+    }
+  }
 }

@@ -26,6 +26,16 @@ Case files (cases/*.json) hold a list of cases:
   modes           name -> permission bits (an octal text) set before the run
   stdout_closed   true: standard output is a pipe whose reader has already
                   gone, so every write to it fails (stdout is not checked)
+  stdout_fd_closed  true: the program starts with descriptor 1 closed
+                  (stdout is not checked)
+  owners          name -> user id given to the file (or link) before the run
+                  (POSIX build only, run as root)
+  as_user         the user id the program runs as (POSIX build only, as root;
+                  the folder is then open to it)
+  inject          a system-call fault strace injects into the run, as
+                  strace's -e inject= takes it (POSIX build only)
+  xattrs          name -> {attribute: hex value} set before the run
+  expect_xattrs   name -> {attribute: hex value} that the file has afterwards
 
 With --compare-with, every case that runs in both builds runs once with each
 program, and the two runs must leave the same files, byte for byte, and show
@@ -101,17 +111,34 @@ def prepare_files(case, workdir):
         os.symlink(target, os.path.join(workdir, name))
     for name, mode in case.get("modes", {}).items():
         os.chmod(os.path.join(workdir, name), int(mode, 8))
+    for name, attributes in case.get("xattrs", {}).items():
+        for attribute, value in attributes.items():
+            os.setxattr(os.path.join(workdir, name), attribute, bytes.fromhex(value))
+    for name, owner in case.get("owners", {}).items():
+        os.lchown(os.path.join(workdir, name), owner, -1)
+    if "as_user" in case:
+        os.chmod(workdir, 0o777)
     return before
 
 
 def run_program(case, program, emulator, workdir):
     limit = case.get("fsize_limit")
 
-    def limit_file_size():
+    user = case.get("as_user")
+
+    def prepare_child():
         if limit is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        if user is not None:
+            os.setgroups([])
+            os.setgid(user)
+            os.setuid(user)
+        if case.get("stdout_fd_closed"):
+            os.close(1)
 
     command = emulator + [program] + case.get("args", [])
+    if "inject" in case:
+        command = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + case["inject"]] + command
     stdout_target = subprocess.PIPE
     if case.get("stdout_closed"):
         read_end, stdout_target = os.pipe()
@@ -120,7 +147,7 @@ def run_program(case, program, emulator, workdir):
         result = subprocess.run(command, cwd=workdir,
                                 input=case.get("stdin", "").encode("latin-1"),
                                 stdout=stdout_target, stderr=subprocess.PIPE,
-                                preexec_fn=limit_file_size, timeout=120)
+                                preexec_fn=prepare_child, timeout=120)
     finally:
         if stdout_target != subprocess.PIPE:
             os.close(stdout_target)
@@ -177,6 +204,14 @@ def run_case(case, programs, emulator, build, workdir):
     for name in case.get("absent", []):
         if os.path.lexists(os.path.join(workdir, name)):
             failures.append(f"{name} should not exist")
+    for name, attributes in case.get("expect_xattrs", {}).items():
+        for attribute, value in attributes.items():
+            try:
+                actual = os.getxattr(os.path.join(workdir, name), attribute).hex()
+            except OSError as error:
+                actual = repr(error)
+            if actual != value:
+                failures.append(f"{name}: attribute {attribute} is {actual}, expected {value}")
     return failures
 
 
@@ -185,8 +220,13 @@ def tree_bytes(top):
     for folder, _, names in os.walk(top):
         for name in names:
             path = os.path.join(folder, name)
-            with open(path, "rb") as f:
-                tree[os.path.relpath(path, top)] = f.read()
+            if os.path.islink(path):
+                tree[os.path.relpath(path, top)] = ("link to", os.readlink(path))
+            elif os.path.isfile(path):
+                with open(path, "rb") as f:
+                    tree[os.path.relpath(path, top)] = f.read()
+            else:
+                tree[os.path.relpath(path, top)] = ("not a file",)
     return tree
 
 

@@ -1,5 +1,6 @@
 // The console's answers: one line of input is one answer, however long it
-// is, and nothing of one line comes back as the answer to the next question.
+// is up to a bound, and nothing of one line comes back as the answer to the
+// next question. What is shown on the console shows no control character.
 #include "console.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,18 @@ namespace {
 
 using namespace std::string_literals;
 
+std::string repeat(const std::string &text, size_t count) {
+  std::string result;
+  for (size_t i = 0; i < count; ++i) result += text;
+  return result;
+}
+
 class ConsoleTest : public ScratchDir {
  protected:
   // Every answer that console_read_line gives for input, until it reports
   // the end (at most a thousand, so that a fault cannot loop for ever).
   std::vector<std::string> answers(const std::string &input) {
+    console_restart();
     ScriptedConsole console(dir_, input);
     EXPECT_TRUE(console.ready());
     std::vector<std::string> result;
@@ -43,9 +51,17 @@ TEST_F(ConsoleTest, OneLineIsOneAnswerWhateverItsLength) {
       {"no input", "", {}},
       {"255 characters fit whole", x255 + "\n2\n", {x255, "2"}},
       {"256 characters: the last one is dropped", x255 + "y\n2\n", {x255, "2"}},
-      {"100,000 digits: the rest is dropped",
-       "1" + std::string(99999, '9') + "\n2\n",
+      {"60,000 digits: the rest is dropped",
+       "1" + std::string(59999, '9') + "\n2\n",
        {"1" + std::string(254, '9'), "2"}},
+      {"the longest line read",
+       std::string(ANSWER_LINE_MAX, '9') + "\n2\n",
+       {std::string(255, '9'), "2"}},
+      // A line that runs on, as from `yes | tr -d '\\n'`: input has ended,
+      // and stays ended for every later question of the run.
+      {"one character more: input counts as ended",
+       "1\n" + std::string(ANSWER_LINE_MAX + 1, '9') + "\n2\n3\n",
+       {"1"}},
       {"a last line without a line feed", "1\n7", {"1", "7"}},
       {"a long last line without a line feed", x255 + "zzz", {x255}},
       {"a carriage return is text", "1\r\n", {"1\r"}},
@@ -73,6 +89,24 @@ TEST_F(ConsoleTest, NulBytesEndLinesSoThatAStreamOfThemEnds) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(answers(c.input), c.answers);
   }
+}
+
+TEST(Shown, ControlCharactersShowAsCaretLetters) {
+  struct shown_case {
+    std::string text;
+    std::string shown;
+  };
+  const shown_case cases[] = {
+      {"plain.bin", "plain.bin"},
+      {"\x1b[2J\x1b[Hfake prompt", "^[[2J^[[Hfake prompt"},
+      {"tab\there, bell\a, DEL\x7f", "tab^Ihere, bell^G, DEL^?"},
+      {"\x01\x1f", "^A^_"},
+      {"caf\xc3\xa9.bin", "caf\xc3\xa9.bin"},  // UTF-8 passes as it is
+      {std::string(SHOWN_TEXT_MAX, 'n'), std::string(SHOWN_TEXT_MAX, 'n')},
+      {std::string(SHOWN_TEXT_MAX + 1, 'n'), std::string(SHOWN_TEXT_MAX, 'n') + "..."},
+      {std::string(SHOWN_TEXT_MAX, '\x1b'), repeat("^[", SHOWN_TEXT_MAX)},
+  };
+  for (const auto &c : cases) EXPECT_EQ(shown(c.text.c_str()).text, c.shown) << c.text.size();
 }
 
 }  // namespace
