@@ -36,11 +36,12 @@ enum line_damage : int {
 const char *line_damage_text(line_damage damage);
 
 // The longest line that can hold an entry the list can keep: a key and a
-// value of TEXT_MAX characters and the comma between them. Decoding stops a
-// little beyond it, so any longer line is known to be too long without
-// decoding it all.
+// value of TEXT_MAX characters and the comma between them. Decoding stops
+// one group beyond such a line with the padding decoding gives it, so that
+// the all-space group that may end it is seen, and any longer line is known
+// to be too long without decoding it all.
 constexpr size_t ENTRY_TEXT_MAX = TEXT_MAX + 1 + TEXT_MAX;
-constexpr size_t DECODE_GROUPS_MAX = ENTRY_TEXT_MAX / GROUP_SIZE + 1;
+constexpr size_t DECODE_GROUPS_MAX = (ENTRY_TEXT_MAX + DECODE_PADDING_MAX) / GROUP_SIZE + 1;
 constexpr size_t DECODE_BYTES_MAX = DECODE_GROUPS_MAX * GROUP_SIZE;
 
 // Where a reader stands in bytes it does not own; they must outlive it.

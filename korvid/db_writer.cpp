@@ -3,6 +3,7 @@
 #include "db_writer.h"
 
 #include <cstring>
+#include <new>
 
 #include "db_format.h"
 #include "file_replace.h"
@@ -48,20 +49,15 @@ void append_text(char *plain, size_t *used, const char *text, size_t length) {
   *used += length;
 }
 
-// The plain line of first (and ",second" when given) plus a line feed,
-// stored. The list keeps keys and values of at most TEXT_MAX characters, so
-// a line always fits PLAIN_LINE_MAX; a line that would not is refused rather
-// than cut.
-bool append_line(write_buffer *buffer, const char *first, const char *second) {
-  char plain[PLAIN_LINE_MAX];
+// The plain line of first (and ",second" when given) plus a line feed, in
+// plain (PLAIN_LINE_MAX bytes, not terminated); its length. The list keeps
+// keys and values of at most TEXT_MAX characters, so a line always fits; a
+// line that would not is 0, to be refused rather than cut.
+size_t plain_line(const char *first, const char *second, char *plain) {
   const size_t first_length = std::strlen(first);
   const size_t second_length = second == nullptr ? 0 : std::strlen(second);
   const size_t length = first_length + (second == nullptr ? 0 : 1 + second_length) + 1;
-  if (length > sizeof plain) {
-    std::snprintf(buffer->error, sizeof buffer->error, "an entry is longer than %d characters",
-                  PLAIN_LINE_MAX - 1);
-    return refuse(buffer);
-  }
+  if (length > static_cast<size_t>(PLAIN_LINE_MAX)) return 0;
   size_t used = 0;
   append_text(plain, &used, first, first_length);
   if (second != nullptr) {
@@ -69,6 +65,33 @@ bool append_line(write_buffer *buffer, const char *first, const char *second) {
     append_text(plain, &used, second, second_length);
   }
   append_text(plain, &used, "\n", 1);
+  return length;
+}
+
+// Gives store the plain line of the constants line (when not empty) and of
+// every entry of list, in order; stops at the first it refuses.
+template <typename line_store>
+bool for_each_line(const char *const_line, list_header *list, line_store store) {
+  char plain[PLAIN_LINE_MAX];
+  if (const_line[0] != '\0' && !store(plain, plain_line(const_line, nullptr, plain))) {
+    return false;
+  }
+  if (list == nullptr) return true;
+  const list_node *node = list->head;
+  for (int i = 0; i < list->num && node != nullptr; ++i, node = node->next) {
+    if (!store(plain, plain_line(node->name, node->type, plain))) return false;
+  }
+  return true;
+}
+
+// Stores a plain line of length characters in the buffer, flushing it
+// first when full.
+bool append_line(write_buffer *buffer, const char *plain, size_t length) {
+  if (length == 0) {
+    std::snprintf(buffer->error, sizeof buffer->error, "an entry is longer than %d characters",
+                  PLAIN_LINE_MAX - 1);
+    return refuse(buffer);
+  }
   if (buffer->used + STORED_LINE_MAX > sizeof buffer->bytes && !flush(buffer)) return false;
   // The line is measured already: no NUL, and no scan for its line feed.
   size_t size = 0;
@@ -83,14 +106,11 @@ bool append_line(write_buffer *buffer, const char *first, const char *second) {
 }
 
 bool write_content(write_buffer *buffer, const char *const_line, list_header *list) {
-  if (const_line[0] != '\0' && !append_line(buffer, const_line, nullptr)) return false;
-  if (list != nullptr) {
-    const list_node *node = list->head;
-    for (int i = 0; i < list->num && node != nullptr; ++i, node = node->next) {
-      if (!append_line(buffer, node->name, node->type)) return false;
-    }
-  }
-  return flush(buffer);
+  return for_each_line(const_line, list,
+                       [buffer](const char *plain, size_t length) {
+                         return append_line(buffer, plain, length);
+                       }) &&
+         flush(buffer);
 }
 
 write_status report_failure(FILE *messages, const char *name, const char *why) {
@@ -135,6 +155,23 @@ write_status write_database_over(FILE *messages, const char *name, const char *t
   const write_status status = save(messages, name, const_line, list, file);
   if (status == WRITE_DONE) std::memcpy(warning, file.warning, sizeof file.warning);
   return status;
+}
+
+bool database_bytes(const char *const_line, list_header *list, std::vector<unsigned char> &bytes) {
+  bytes.clear();
+  try {
+    return for_each_line(const_line, list, [&bytes](const char *plain, size_t length) {
+      unsigned char stored[STORED_LINE_MAX];
+      size_t size = 0;
+      if (length == 0 || !store_measured_line_into(plain, length, stored, sizeof stored, &size)) {
+        return false;
+      }
+      bytes.insert(bytes.end(), stored, stored + size);
+      return true;
+    });
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
 }
 
 int kv_crypt_list_to_binary(const char *path, list_header *list) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "file_load.h"
 #include "list.h"
@@ -28,3 +29,7 @@ write_status write_database(FILE *messages, const char *path, const char *const_
 write_status write_database_over(FILE *messages, const char *name, const char *target,
                                  const file_identity &expected, const char *const_line,
                                  list_header *list, char *warning);
+
+// The bytes that write_database writes for const_line and list, into bytes
+// (replaced). false when a line cannot be stored or memory runs out.
+bool database_bytes(const char *const_line, list_header *list, std::vector<unsigned char> &bytes);

@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ libgtest-dev libhighwayhash-dev python3)
 if [ "${1:-}" != --build ]; then
   packages+=(
     clang clang-tidy libclang-rt-14-dev googletest libbenchmark-dev
-    g++-mingw-w64-x86-64-posix wine wine64 git
+    g++-mingw-w64-x86-64-posix wine wine64 git strace
   )
 fi
 

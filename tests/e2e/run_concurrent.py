@@ -138,6 +138,71 @@ class Scenarios:
             assert "was changed by another program" in text, text
             assert read(workdir, "legit.bin") == OLD
 
+    def an_output_edited_in_place_with_its_time_restored_is_not_replaced(self, workdir):
+        first = self.start_waiting(workdir)
+        path = os.path.join(workdir, "out.bin")
+        before = os.stat(path)
+        edited = OLD.replace(pack_line("k1,Oslo,2001-01-01,10:00"),
+                             pack_line("k1,Bodo,2001-01-01,10:00"))
+        assert len(edited) == len(OLD) and edited != OLD
+        with open(path, "r+b") as f:
+            f.write(edited)
+        os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
+        status, text = first.answer("1\n")
+        assert status == 1, (status, text)
+        assert "was changed by another program" in text, text
+        assert read(workdir, "out.bin") == edited
+
+    def two_long_names_alike_in_their_first_100_characters_do_not_block_each_other(self, workdir):
+        first_name = "n" * 120 + "1.bin"
+        second_name = "n" * 120 + "2.bin"
+        first = self.start_waiting(workdir, first_name)
+        write(workdir, "b.bin", b"".join(pack_line(l) for l in [CONST, "kb,from run Bxyz"]))
+        status, text = self.run_once(workdir, [second_name, "b.bin"])
+        assert status == 0, (status, text)
+        assert pack_line("kb,from run Bxyz") in read(workdir, second_name)
+        status, text = first.answer("1\n")
+        assert status == 0, (status, text)
+        assert not [n for n in os.listdir(workdir) if ".kv" in n], os.listdir(workdir)
+
+    def posix_a_lock_is_removed_through_the_folder_it_was_taken_in(self, workdir):
+        """The lock's folder is reached through a link that is re-pointed
+        meanwhile: the run removes its own lock, never the file of that name
+        in the folder the link leads to now."""
+        for folder in ("first", "second"):
+            os.mkdir(os.path.join(workdir, folder))
+        write(workdir, "first/out.bin", OLD)
+        write(workdir, "second/.out.bin.kvlock", b"")  # another run's lock
+        os.symlink("first", os.path.join(workdir, "d"))
+        first = self.start_waiting(workdir, "d/out.bin")
+        assert os.path.exists(os.path.join(workdir, "first/.out.bin.kvlock"))
+        os.remove(os.path.join(workdir, "d"))
+        os.symlink("second", os.path.join(workdir, "d"))
+        first.answer("1\n")
+        assert os.path.exists(os.path.join(workdir, "second/.out.bin.kvlock"))
+        assert not os.path.exists(os.path.join(workdir, "first/.out.bin.kvlock"))
+
+    def posix_an_interrupt_as_a_new_file_is_made_leaves_nothing_behind(self, workdir):
+        """strace holds every openat for a while after it returns, so the
+        interrupt comes while the new file exists but before the run could
+        name it for removal: it must wait for that and then remove it."""
+        write(workdir, "out.bin", OLD)
+        write(workdir, "newer.bin", NEWER)
+        strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                  "inject=openat:delay_exit=300000"]
+        process = subprocess.Popen(strace + self.command + ["out.bin", "newer.bin"], cwd=workdir,
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        deadline = time.monotonic() + WAIT_SECONDS
+        new_files = []
+        while not new_files and time.monotonic() < deadline and process.poll() is None:
+            new_files = [n for n in os.listdir(workdir) if n.startswith(".out.bin.kvnew-")]
+        assert new_files, "no new file was ever made"
+        os.kill(int(new_files[0].split("-")[1]), signal.SIGINT)
+        process.communicate(timeout=WAIT_SECONDS)
+        assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
+        assert read(workdir, "out.bin") == OLD
+
     def a_run_asked_to_end_removes_its_lock_and_ends_so(self, workdir):
         first = self.start_waiting(workdir)
         assert ".out.bin.kvlock" in os.listdir(workdir)
@@ -161,6 +226,7 @@ def main():
     if args.build == "windows":
         # Signals reach the wine loader, not the program's console handler.
         names.remove("a_run_asked_to_end_removes_its_lock_and_ends_so")
+        names = [name for name in names if not name.startswith("posix_")]
     passed = failed = 0
     for name in names:
         workdir = tempfile.mkdtemp(prefix="korvid-concurrent-")

@@ -169,6 +169,13 @@ TEST_F(ReaderTest, EntriesAtTheLimitsAreReadWhole) {
   EXPECT_EQ(read(stored(key + "," + value), list.get()), "");
   EXPECT_EQ(entries_of(list.get()), (entry_list{{key, value}}));
 
+  // The same line as korvid-cat prints it, padding and all, packed again:
+  // 512 characters, then the all-space group of its line feed.
+  ScopedList printed;
+  const std::string padded = std::string(253, 'v') + "   ";
+  EXPECT_EQ(read(stored(key + "," + padded), printed.get()), "");
+  EXPECT_EQ(entries_of(printed.get()), (entry_list{{key, padded.substr(0, TEXT_MAX)}}));
+
   // A line whose text ends at an all-space group has text after it: read
   // as the text before, the rest would be gone once written back, so it is
   // no entry, however long the stored line is.
