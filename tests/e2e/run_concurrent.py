@@ -190,9 +190,12 @@ class Scenarios:
         write(workdir, "newer.bin", NEWER)
         strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e",
                   "inject=openat:delay_exit=300000"]
+        # The leak checker of a sanitized build cannot run under ptrace.
+        environment = dict(os.environ,
+                           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         process = subprocess.Popen(strace + self.command + ["out.bin", "newer.bin"], cwd=workdir,
                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
+                                   stderr=subprocess.PIPE, env=environment)
         deadline = time.monotonic() + WAIT_SECONDS
         new_files = []
         while not new_files and time.monotonic() < deadline and process.poll() is None:

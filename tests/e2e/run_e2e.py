@@ -137,8 +137,11 @@ def run_program(case, program, emulator, workdir):
             os.close(1)
 
     command = emulator + [program] + case.get("args", [])
+    environment = None
     if "inject" in case:
         command = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + case["inject"]] + command
+        # The leak checker of a sanitized build cannot run under ptrace.
+        environment = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
     stdout_target = subprocess.PIPE
     if case.get("stdout_closed"):
         read_end, stdout_target = os.pipe()
@@ -147,7 +150,7 @@ def run_program(case, program, emulator, workdir):
         result = subprocess.run(command, cwd=workdir,
                                 input=case.get("stdin", "").encode("latin-1"),
                                 stdout=stdout_target, stderr=subprocess.PIPE,
-                                preexec_fn=prepare_child, timeout=120)
+                                preexec_fn=prepare_child, env=environment, timeout=120)
     finally:
         if stdout_target != subprocess.PIPE:
             os.close(stdout_target)
