@@ -13,7 +13,7 @@ namespace {
 constexpr char LOCK_SUFFIX[] = ".kvlock";
 
 output_status take_lock(output_file *output) {
-  char lock_name[REPLACE_PATH_SIZE];
+  char *lock_name = output->lock.name;
   if (!name_beside(output->target, LOCK_SUFFIX, lock_name)) return OUTPUT_NOT_WRITABLE;
   const lock_result taken = lock_take(lock_name, &output->lock);
   output->lock_error = errno;

@@ -28,7 +28,8 @@ struct output_lock {
 // Takes the exclusive lock of the file lock_name, creating the file when
 // missing, without waiting and without following a link at that name. The
 // system releases the lock when the process ends in any way. Only on
-// LOCK_TAKEN is anything held.
+// LOCK_TAKEN is anything held: lock's handles are set then, and left as
+// they were (LOCK_NO_HANDLE) otherwise.
 lock_result lock_take(const char *lock_name, output_lock *lock);
 
 // Removes the lock file, if it is still the file locked, and releases the

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "file_replace.h"
@@ -101,9 +100,6 @@ lock_result lock_in(int directory, const char *base, int *lock_fd) {
 }  // namespace
 
 lock_result lock_take(const char *lock_name, output_lock *lock) {
-  lock->file = LOCK_NO_HANDLE;
-  lock->directory = LOCK_NO_HANDLE;
-  std::snprintf(lock->name, sizeof lock->name, "%s", lock_name);
   // The directory is opened once: the lock file is made, checked and
   // removed through it, so that a directory link re-pointed meanwhile never
   // makes this run touch another directory's lock.

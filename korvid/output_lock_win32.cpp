@@ -94,9 +94,6 @@ lock_result open_lock_file(const char *lock_name, HANDLE *file) {
 }  // namespace
 
 lock_result lock_take(const char *lock_name, output_lock *lock) {
-  lock->file = LOCK_NO_HANDLE;
-  lock->directory = LOCK_NO_HANDLE;
-  std::snprintf(lock->name, sizeof lock->name, "%s", lock_name);
   HANDLE file = INVALID_HANDLE_VALUE;
   const lock_result opened = open_lock_file(lock_name, &file);
   if (opened != LOCK_TAKEN) return opened;
