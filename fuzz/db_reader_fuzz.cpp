@@ -52,7 +52,7 @@ console console_with(const uint8_t *answers, size_t size) {
   FILE *in = size == 0 ? std::fopen("/dev/null", "r")
                        : fmemopen(const_cast<uint8_t *>(answers), size, "r");
   require(in != nullptr);
-  return console{in, discarded_output(), discarded_output()};
+  return console{in, discarded_output(), discarded_output(), false};
 }
 
 void merge(const console &io, const bytes_t &bytes, list_header *list) {

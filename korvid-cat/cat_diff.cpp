@@ -55,12 +55,12 @@ struct diff_counts {
 };
 
 bool trouble(const diff_file &file, const char *what, FILE *err) {
-  std::fprintf(err, "korvid-cat: %s: %s\n", file.path, what);
+  std::fprintf(err, "korvid-cat: %s: %s\n", cat_name(file.path), what);
   return false;
 }
 
 bool trouble_at(const diff_file &file, size_t offset, const char *what, FILE *err) {
-  std::fprintf(err, "korvid-cat: %s: byte %zu: %s\n", file.path, offset, what);
+  std::fprintf(err, "korvid-cat: %s: byte %zu: %s\n", cat_name(file.path), offset, what);
   return false;
 }
 
@@ -111,10 +111,7 @@ bool read_file(diff_file &file, file_bytes &bytes, std::vector<char> &values, en
                FILE *err) {
   file.repeats = list_init();
   if (file.repeats == nullptr) return trouble(file, "out of memory", err);
-  if (load_file(file.path, bytes) != FILE_LOADED) {
-    std::fprintf(err, "korvid-cat: %s: cannot read: %s\n", file.path, std::strerror(errno));
-    return false;
-  }
+  if (!cat_load(file.path, bytes, err)) return false;
   const database_verdict verdict = judge_database(bytes.data(), bytes.size());
   if (verdict.status == DATABASE_MALFORMED) return trouble(file, verdict.reason, err);
   if (verdict.status != DATABASE_SOUND) {
@@ -135,7 +132,7 @@ bool read_file(diff_file &file, file_bytes &bytes, std::vector<char> &values, en
   const list_node *node = file.repeats->head;
   for (int i = 0; i < file.repeats->num && node != nullptr; ++i, node = node->next) {
     std::fprintf(err, "korvid-cat: %s: key %s occurs %d times; its first entry is compared\n",
-                 file.path, node->name, read_int(node->type));
+                 cat_name(file.path), node->name, read_int(node->type));
   }
   return true;
 }

@@ -102,6 +102,12 @@ bool store(const std::string &text, std::vector<unsigned char> &content) {
 }
 
 int save(const char *output, const std::vector<unsigned char> &content, FILE *err) {
+  if (std::strcmp(output, STANDARD_STREAM) == 0) {
+    char error[REPLACE_ERROR_SIZE];
+    if (write_standard_output(content.data(), content.size(), error) == 0) return CAT_DONE;
+    std::fprintf(err, "korvid-cat: standard output: %s\n", error);
+    return CAT_FILE_FAILED;
+  }
   file_replacement replacement;
   if (file_replace_begin(output, &replacement) != 0 ||
       file_replace_write(&replacement, content.data(), content.size()) != 0 ||

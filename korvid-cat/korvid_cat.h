@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "file_load.h"
+
 // Exit statuses.
 constexpr int CAT_DONE = 0;
 constexpr int CAT_FILE_FAILED = 1;
@@ -14,12 +16,25 @@ constexpr int DIFF_SAME = 0;
 constexpr int DIFF_DIFFERENT = 1;
 constexpr int DIFF_TROUBLE = 2;  // also bad usage
 
+// The name that stands for standard input (and, after -o, for standard
+// output) wherever a file is named.
+constexpr char STANDARD_STREAM[] = "-";
+
+// How messages name path: "standard input" for "-".
+const char *cat_name(const char *path);
+
+// Reads the file at path, or standard input for "-", whole into bytes.
+// false, with the reason on err naming the file, when it cannot be read.
+bool cat_load(const char *path, file_bytes &bytes, FILE *err);
+
 // Writes every stored line of the file at path, decoded as korvid's reader
-// sees it, one per line, to out. Errors go to err, naming the file.
+// sees it, one per line, to out. A file that is not sound is printed as far
+// as its first problem, which is then said on err: CAT_FILE_FAILED.
 int cat_print_file(const char *path, FILE *out, FILE *err);
 
 // Packs the text lines read from in (named source in messages) into the
-// database file at output, replacing it safely. Unless lossy, a line that
+// database file at output, replacing it safely, or to standard output when
+// output is "-". Unless lossy, a line that
 // would not come back as written is refused with its line number and reason
 // on err, and nothing is written.
 int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE *err);

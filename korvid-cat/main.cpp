@@ -1,6 +1,8 @@
 // korvid-cat: print, pack, check and compare korvid database files.
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "cmn_standard_streams.h"
 #include "korvid_cat.h"
@@ -19,6 +21,8 @@ constexpr char USAGE[] =
     "                                            would add, ask about and keep\n"
     "       korvid-cat --help | --version\n"
     "\n"
+    "Options may come in any order; -- ends them. A FILE of - is standard input,\n"
+    "and -o - writes to standard output.\n"
     "--pack reads standard input when no TEXTFILE is given. It refuses lines that\n"
     "would not read back as the same entry or constants line (characters outside\n"
     "space to z, four spaces on a group boundary, trailing spaces lost, no comma or\n"
@@ -30,84 +34,152 @@ constexpr char USAGE[] =
     "entry: OLD's keys in OLD's order, then NEW's other keys; the constants lines\n"
     "compare the same way. --summary prints only the line\n"
     "\"N added, N removed, N changed, N identical\".\n"
-    "Exit status: 0 done, 1 a file failed, 2 bad usage; with --diff, 0 no\n"
-    "difference, 1 differences, 2 trouble (a file unreadable or damaged, bad usage).\n";
+    "Exit status: 0 done, 1 a file failed or is not sound, 2 bad usage; with\n"
+    "--diff, 0 no difference, 1 differences, 2 trouble (a file unreadable or not\n"
+    "sound, bad usage).\n";
 
-int bad_usage(const char *what) {
-  std::fprintf(stderr, "korvid-cat: %s\n%s", what, USAGE);
+enum cat_mode { MODE_PRINT, MODE_PACK, MODE_CHECK, MODE_DIFF, MODE_HELP, MODE_VERSION };
+
+// What the command line asks for.
+struct cat_request {
+  cat_mode mode;
+  const char *mode_option;  // as given; nullptr for printing
+  bool lossy;
+  bool summary;
+  const char *output;  // after -o
+  std::vector<const char *> files;
+};
+
+int bad_usage(const std::string &what) {
+  std::fprintf(stderr, "korvid-cat: %s\nTry 'korvid-cat --help'.\n", what.c_str());
   return CAT_BAD_USAGE;
 }
 
-int for_each_file(int count, char **paths, int (*action)(const char *, FILE *, FILE *)) {
-  if (count == 0) return bad_usage("no file given");
+struct mode_option {
+  const char *name;
+  cat_mode mode;
+};
+
+constexpr mode_option MODE_OPTIONS[] = {
+    {"--pack", MODE_PACK}, {"--check", MODE_CHECK},     {"--diff", MODE_DIFF},
+    {"--help", MODE_HELP}, {"--version", MODE_VERSION},
+};
+
+// Reads the options wherever they stand; after "--" every argument is a
+// file. 0, or the exit status of bad usage (said on standard error).
+int parse(int argc, char **argv, cat_request &request) {
+  request = cat_request{MODE_PRINT, nullptr, false, false, nullptr, {}};
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const char *argument = argv[i];
+    if (!options || argument[0] != '-' || std::strcmp(argument, STANDARD_STREAM) == 0) {
+      request.files.push_back(argument);
+      continue;
+    }
+    if (std::strcmp(argument, "--") == 0) {
+      options = false;
+    } else if (std::strcmp(argument, "--lossy") == 0) {
+      request.lossy = true;
+    } else if (std::strcmp(argument, "--summary") == 0) {
+      request.summary = true;
+    } else if (std::strcmp(argument, "-o") == 0) {
+      if (i + 1 == argc) return bad_usage("-o needs a file to write");
+      request.output = argv[++i];
+    } else {
+      const mode_option *found = nullptr;
+      for (const mode_option &option : MODE_OPTIONS) {
+        if (std::strcmp(argument, option.name) == 0) found = &option;
+      }
+      if (found == nullptr) return bad_usage(std::string("unknown option '") + argument + "'");
+      if (request.mode_option != nullptr && request.mode != found->mode) {
+        return bad_usage(std::string(request.mode_option) + " and " + found->name +
+                         " cannot be used together");
+      }
+      request.mode = found->mode;
+      request.mode_option = found->name;
+    }
+  }
+  return 0;
+}
+
+// 0 when the options and files fit the mode; else the status of bad usage.
+int check_request(const cat_request &request) {
+  if ((request.lossy || request.output != nullptr) && request.mode != MODE_PACK) {
+    return bad_usage("--lossy and -o go with --pack only");
+  }
+  if (request.summary && request.mode != MODE_DIFF) {
+    return bad_usage("--summary goes with --diff only");
+  }
+  const size_t files = request.files.size();
+  switch (request.mode) {
+    case MODE_PACK:
+      if (request.output == nullptr) return bad_usage("--pack needs -o OUT.bin");
+      if (files > 1) return bad_usage("--pack reads one text file");
+      break;
+    case MODE_DIFF:
+      if (files != 2) return bad_usage("--diff compares two files");
+      if (std::strcmp(request.files[0], STANDARD_STREAM) == 0 &&
+          std::strcmp(request.files[1], STANDARD_STREAM) == 0) {
+        return bad_usage("--diff reads standard input for one side only");
+      }
+      break;
+    case MODE_PRINT:
+    case MODE_CHECK:
+      if (files == 0) return bad_usage("no file given");
+      break;
+    case MODE_HELP:
+    case MODE_VERSION:
+      break;
+  }
+  return 0;
+}
+
+int for_each_file(const std::vector<const char *> &paths,
+                  int (*action)(const char *, FILE *, FILE *)) {
   int status = CAT_DONE;
-  for (int i = 0; i < count; ++i) {
-    if (action(paths[i], stdout, stderr) != CAT_DONE) status = CAT_FILE_FAILED;
+  for (const char *path : paths) {
+    if (action(path, stdout, stderr) != CAT_DONE) status = CAT_FILE_FAILED;
   }
   return status;
 }
 
-int pack(int argc, char **argv) {
-  const char *text_file = nullptr;
-  const char *output = nullptr;
-  bool lossy = false;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-      output = argv[++i];
-    } else if (std::strcmp(argv[i], "--lossy") == 0) {
-      lossy = true;
-    } else if (argv[i][0] != '-' && text_file == nullptr) {
-      text_file = argv[i];
-    } else {
-      return bad_usage("unexpected argument to --pack");
-    }
+int pack(const cat_request &request) {
+  const char *text_file = request.files.empty() ? STANDARD_STREAM : request.files[0];
+  if (std::strcmp(text_file, STANDARD_STREAM) == 0) {
+    return cat_pack(stdin, cat_name(STANDARD_STREAM), request.output, request.lossy, stderr);
   }
-  if (output == nullptr) return bad_usage("--pack needs -o OUT.bin");
-  if (text_file == nullptr) return cat_pack(stdin, "standard input", output, lossy, stderr);
   FILE *in = std::fopen(text_file, "rb");
   if (in == nullptr) {
     std::fprintf(stderr, "korvid-cat: %s: cannot open: %s\n", text_file, std::strerror(errno));
     return CAT_FILE_FAILED;
   }
-  const int status = cat_pack(in, text_file, output, lossy, stderr);
+  const int status = cat_pack(in, text_file, request.output, request.lossy, stderr);
   std::fclose(in);
   return status;
-}
-
-int diff(int argc, char **argv) {
-  const char *paths[2] = {nullptr, nullptr};
-  int files = 0;
-  bool summary = false;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--summary") == 0) {
-      summary = true;
-    } else if ((argv[i][0] != '-' || argv[i][1] == '\0') && files < 2) {
-      paths[files++] = argv[i];
-    } else {
-      return bad_usage("--diff takes two files and --summary");
-    }
-  }
-  if (files != 2) return bad_usage("--diff takes two files and --summary");
-  return cat_diff_files(paths[0], paths[1], summary, stdout, stderr);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   cmn_open_closed_standard_streams();
-  if (argc < 2) return bad_usage("no file given");
-  const char *first = argv[1];
-  if (std::strcmp(first, "--help") == 0) {
-    std::fputs(USAGE, stdout);
-    return CAT_DONE;
+  cat_request request;
+  if (const int status = parse(argc, argv, request); status != 0) return status;
+  if (const int status = check_request(request); status != 0) return status;
+  switch (request.mode) {
+    case MODE_HELP:
+      std::fputs(USAGE, stdout);
+      return CAT_DONE;
+    case MODE_VERSION:
+      std::printf("%s\n", VERSION);
+      return CAT_DONE;
+    case MODE_PACK:
+      return pack(request);
+    case MODE_CHECK:
+      return for_each_file(request.files, cat_check_file);
+    case MODE_DIFF:
+      return cat_diff_files(request.files[0], request.files[1], request.summary, stdout, stderr);
+    case MODE_PRINT:
+      break;
   }
-  if (std::strcmp(first, "--version") == 0) {
-    std::printf("%s\n", VERSION);
-    return CAT_DONE;
-  }
-  if (std::strcmp(first, "--pack") == 0) return pack(argc - 2, argv + 2);
-  if (std::strcmp(first, "--check") == 0) return for_each_file(argc - 2, argv + 2, cat_check_file);
-  if (std::strcmp(first, "--diff") == 0) return diff(argc - 2, argv + 2);
-  if (first[0] == '-' && first[1] != '\0') return bad_usage("unknown option");
-  return for_each_file(argc - 1, argv + 1, cat_print_file);
+  return for_each_file(request.files, cat_print_file);
 }

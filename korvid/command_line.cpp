@@ -20,8 +20,8 @@ bool has_bin_suffix(const char *name) {
 }
 
 void report_long_name(const char *name, const console &io) {
-  std::fprintf(io.out, "\n\nERROR: file name longer than %d characters: %s\n", TEXT_MAX,
-               shown(name).text);
+  console_print(io, "\n\nERROR: file name longer than %d characters: %s\n", TEXT_MAX,
+                shown(name).text);
 }
 
 // Every name ends up in a list node, which holds at most TEXT_MAX characters;
@@ -67,7 +67,7 @@ void report_long_line(std::string_view line, const console &io) {
 bool append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
   file_bytes bytes;
   if (load_file(list_file_name, bytes) != FILE_LOADED) {
-    std::fprintf(io.out, "\nERROR opening input file: %s.\n\n", shown(list_file_name).text);
+    console_print(io, "\nERROR opening input file: %s.\n\n", shown(list_file_name).text);
     return false;
   }
   size_t offset = 0;
@@ -89,58 +89,74 @@ enum source_mode { NO_INPUT = 0, FROM_LIST_FILE = 1, FROM_COMMAND_LINE = 2 };
 }  // namespace
 
 void usage(const console &io) {
-  std::fprintf(io.out, "\n\nUSAGE: tessun outfile [-z] [-f filename] [file1.bin file2.bin ...]");
-  std::fprintf(io.out, "\n  outfile     - output file to which input files will be appended");
-  std::fprintf(io.out, "\n  -z dvalue   - zoom  (multiply constants in header by dvalue)");
-  std::fprintf(io.out, "\n  -f filename - filename is file with list of input files");
-  std::fprintf(io.out, "\n  or list each input filename\n\n");
+  console_print(io, "\n\nUSAGE: tessun outfile [-z] [-f filename] [file1.bin file2.bin ...]");
+  console_print(io, "\n  outfile     - output file to which input files will be appended");
+  console_print(io, "\n  -z dvalue   - zoom  (multiply constants in header by dvalue)");
+  console_print(io, "\n  -f filename - filename is file with list of input files");
+  console_print(io, "\n  or list each input filename\n\n");
 }
 
-bool gather_run_request(int argc, char **argv, const console &io, run_request &request) {
+request_outcome gather_run_request(int argc, char **argv, const console &io, run_request &request) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    usage(io);
+    return REQUEST_ANSWERED;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    console_print(io, "korvid %s\n", KORVID_VERSION);
+    return REQUEST_ANSWERED;
+  }
   if (argc < 3 || argv[1][0] == '-') {
     usage(io);
-    return false;
+    return REQUEST_UNUSABLE;
   }
   std::memset(haystack_const_line, 0, sizeof haystack_const_line);
   std::memset(&request, 0, sizeof request);
 
-  if (!name_fits(argv[1], io)) return false;
+  if (!name_fits(argv[1], io)) return REQUEST_UNUSABLE;
   std::strcpy(request.output_name, argv[1]);
   if (!has_bin_suffix(request.output_name)) {
-    std::fprintf(io.out, "\n\nERROR: outfile must have suffix of '.bin' \n");
-    return false;
+    console_print(io, "\n\nERROR: outfile must have suffix of '.bin' \n");
+    return REQUEST_UNUSABLE;
+  }
+
+  // The command line is checked whole before the list file is read.
+  source_mode mode = NO_INPUT;
+  const char *list_file_name = nullptr;
+  for (int i = 2; i < argc && mode != FROM_LIST_FILE; ++i) {
+    if (std::strcmp(argv[i], "-z") == 0) continue;
+    if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
+      mode = FROM_LIST_FILE;
+      list_file_name = argv[i + 1];
+    } else if (name_fits(argv[i], io)) {
+      mode = FROM_COMMAND_LINE;
+    } else {
+      return REQUEST_UNUSABLE;
+    }
+  }
+  if (mode == NO_INPUT) {
+    usage(io);
+    return REQUEST_UNUSABLE;
   }
 
   list_header *inputs = list_init();
   if (inputs == nullptr) {
     errorprint("ERROR: Out of memory.\n");
-    return false;
+    return REQUEST_FAILED;
   }
   append_name(inputs, request.output_name);
-  source_mode mode = NO_INPUT;
-  const char *list_file_name = nullptr;
-  for (int i = 2; i < argc && mode != FROM_LIST_FILE; ++i) {
+  for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "-z") == 0) {
       request.zoom_flag = 1;
     } else if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
-      mode = FROM_LIST_FILE;
-      list_file_name = argv[i + 1];
-    } else if (name_fits(argv[i], io)) {
-      mode = FROM_COMMAND_LINE;
-      append_name(inputs, argv[i]);
+      break;
     } else {
-      list_free(&inputs);
-      return false;
+      append_name(inputs, argv[i]);
     }
   }
-
-  const bool gathered = mode == FROM_COMMAND_LINE ||
-                        (mode == FROM_LIST_FILE && append_list_file(list_file_name, inputs, io));
-  if (!gathered) {
-    if (mode == NO_INPUT) usage(io);
+  if (mode == FROM_LIST_FILE && !append_list_file(list_file_name, inputs, io)) {
     list_free(&inputs);
-    return false;
+    return REQUEST_FAILED;
   }
   request.inputs = inputs;
-  return true;
+  return REQUEST_READY;
 }

@@ -14,10 +14,18 @@ struct run_request {
   list_header *inputs;
 };
 
+// What the command line comes to.
+enum request_outcome : int {
+  REQUEST_READY = 0,     // the run goes on: request is filled
+  REQUEST_ANSWERED = 1,  // --help or --version was answered
+  REQUEST_UNUSABLE = 2,  // the usage text or a refusal was shown; nothing was read
+  REQUEST_FAILED = 3,    // the list file could not be read, or memory ran out
+};
+
 // Prints the usage text.
 void usage(const console &io);
 
-// Checks the command line and gathers the input list. true when the run goes
-// on (request filled; request.inputs is then the caller's to free), false
-// when it ended here after printing the usage text or an error.
-bool gather_run_request(int argc, char **argv, const console &io, run_request &request);
+// Checks the command line and gathers the input list. On REQUEST_READY
+// request.inputs is the caller's to free; otherwise nothing is held and
+// what was wrong has been said.
+request_outcome gather_run_request(int argc, char **argv, const console &io, run_request &request);

@@ -2,10 +2,19 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 
 console standard_console() {
-  return console{stdin, stdout, stderr};
+  return console{stdin, stdout, stderr, false};
+}
+
+void console_print(const console &io, const char *format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(io.out, format, arguments);
+  va_end(arguments);
+  if (io.flush_lines) std::fflush(io.out);
 }
 
 // Reading stops at the line end only, never at the buffer's end: what did

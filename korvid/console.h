@@ -5,16 +5,22 @@
 
 #include <cstdio>
 
+#include "cmnUtility.h"
+
 constexpr int ANSWER_SIZE = 256;  // an answer holds at most 255 characters
 
 struct console {
   FILE *in;
   FILE *out;
   FILE *err;
+  bool flush_lines;  // out is flushed after every print (a console without line buffering)
 };
 
-// stdin, stdout and stderr.
+// stdin, stdout and stderr, out left to its buffering.
 console standard_console();
+
+// Prints to io.out, as fprintf does; flushed at once when io.flush_lines.
+void console_print(const console &io, const char *format, ...) CMN_PRINTF_LIKE(2, 3);
 
 // The longest answer line read. A line that runs on past it (a stream
 // without line feeds) is no answer anyone typed: input counts as ended.

@@ -36,7 +36,7 @@ void set_const_line(const char *constants) {
 // Reads the zoom answer. An answer that is not a number greater than 0 falls
 // back to 1.0 silently; an infinite one is returned for the caller to refuse.
 double read_zoom(const console &io) {
-  std::fprintf(io.out, "\n  Enter zoom value: ");
+  console_print(io, "\n  Enter zoom value: ");
   char answer[ANSWER_SIZE];
   console_read_line(io, answer);
   const double zoom = std::strtod(answer, nullptr);
@@ -45,7 +45,7 @@ double read_zoom(const console &io) {
 }
 
 void report_invalid_zoom(const console &io) {
-  std::fprintf(io.out, "\n    Zoom value out of range; zoom 1.0 used.");
+  console_print(io, "\n    Zoom value out of range; zoom 1.0 used.");
 }
 
 // Formats value with "%lf" into text (CONST_LINE_SIZE bytes) after what it
@@ -89,7 +89,7 @@ bool zoom_constants(const char *constants, double zoom, char *zoomed, bool &adju
 }
 
 void zoom_found_constants(const char *constants, const console &io) {
-  std::fprintf(io.out, "\n\nCURRENT DEFAULT CONSTANTS: %s", shown(constants).text);
+  console_print(io, "\n\nCURRENT DEFAULT CONSTANTS: %s", shown(constants).text);
   double zoom = read_zoom(io);
   char zoomed[CONST_LINE_SIZE];
   bool adjusted = false;
@@ -98,14 +98,14 @@ void zoom_found_constants(const char *constants, const console &io) {
     zoom = ZOOM_FALLBACK;
     if (!zoom_constants(constants, zoom, zoomed, adjusted)) {
       // Values too large to write with six decimals: keep them as they stand.
-      std::fprintf(io.out, "\n    Constants too large to rewrite; kept unchanged.");
+      console_print(io, "\n    Constants too large to rewrite; kept unchanged.");
       std::snprintf(zoomed, sizeof zoomed, "%s", constants);
       adjusted = false;
     }
   }
-  if (adjusted) std::fprintf(io.out, "\n    Values are not to exceed 10%%. Values adjusted.");
-  std::fprintf(io.out, "\n\nNEW DEFAULT CONSTANTS: %s", shown(zoomed).text);
-  std::fprintf(io.out, "\n\n");
+  if (adjusted) console_print(io, "\n    Values are not to exceed 10%%. Values adjusted.");
+  console_print(io, "\n\nNEW DEFAULT CONSTANTS: %s", shown(zoomed).text);
+  console_print(io, "\n\n");
   set_const_line(zoomed);
 }
 
@@ -117,8 +117,8 @@ bool format_defaults(double value, char *constants) {
 }
 
 void use_default_constants(int zoom_flag, const console &io) {
-  std::fprintf(io.out, "\n\nNo constant values found in output file.");
-  std::fprintf(io.out, "\n - CURRENT DEFAULT CONSTANTS: 0.01,0.01,0.01,0.01,0.01");
+  console_print(io, "\n\nNo constant values found in output file.");
+  console_print(io, "\n - CURRENT DEFAULT CONSTANTS: 0.01,0.01,0.01,0.01,0.01");
   double value = DEFAULT_CONSTANT;
   char constants[CONST_LINE_SIZE];
   if (zoom_flag == 1) {
@@ -128,10 +128,10 @@ void use_default_constants(int zoom_flag, const console &io) {
       value = DEFAULT_CONSTANT;
     }
   }
-  std::fprintf(io.out, "\n dval=%lf", value);
+  console_print(io, "\n dval=%lf", value);
   format_defaults(value, constants);
-  std::fprintf(io.out, "\n\nNEW DEFAULT CONSTANTS: %s", constants);
-  std::fprintf(io.out, "\n\n");
+  console_print(io, "\n\nNEW DEFAULT CONSTANTS: %s", constants);
+  console_print(io, "\n\n");
   set_const_line(constants);
 }
 

@@ -14,10 +14,10 @@
 namespace {
 
 void report_too_long(const console &io, const char *name) {
-  std::fprintf(io.out,
-               "\n ERROR: an entry of %s has a key or value longer than %d characters.\n"
-               "    -> SKIPPING this entry.\n",
-               shown(name).text, TEXT_MAX);
+  console_print(io,
+                "\n ERROR: an entry of %s has a key or value longer than %d characters.\n"
+                "    -> SKIPPING this entry.\n",
+                shown(name).text, TEXT_MAX);
 }
 
 // What a file held besides its entries and constants lines: the merge

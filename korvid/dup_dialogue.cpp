@@ -59,21 +59,21 @@ void split_fields(const char *value, entry_fields *fields) {
 }
 
 void print_menu(const console &io) {
-  std::fprintf(io.out, "\n\nChoose option for duplicate entries:");
-  std::fprintf(io.out, "\n  1. Always use entry with latest date.");
-  std::fprintf(io.out, "\n  2. Always use entry with earliest date.");
-  std::fprintf(io.out, "\n  3. Always ask which entry to use.");
-  std::fprintf(io.out, "\nSelect: ");
+  console_print(io, "\n\nChoose option for duplicate entries:");
+  console_print(io, "\n  1. Always use entry with latest date.");
+  console_print(io, "\n  2. Always use entry with earliest date.");
+  console_print(io, "\n  3. Always ask which entry to use.");
+  console_print(io, "\nSelect: ");
 }
 
 void print_choice(const console &io, int number, const entry_fields &fields) {
-  std::fprintf(io.out, "\n   %d. location %s", number, shown(fields.location).text);
-  std::fprintf(io.out, "\n      date: %s", shown(fields.date).text);
-  std::fprintf(io.out, "\n      time: %s", shown(fields.time).text);
+  console_print(io, "\n   %d. location %s", number, shown(fields.location).text);
+  console_print(io, "\n      date: %s", shown(fields.date).text);
+  console_print(io, "\n      time: %s", shown(fields.time).text);
 }
 
 void print_header(const console &io, const char *key) {
-  std::fprintf(io.out, "\n\nDuplicate entries found for %s:", shown(key).text);
+  console_print(io, "\n\nDuplicate entries found for %s:", shown(key).text);
 }
 
 // Reads one answer as a number and counts it in *unsettled, the answers
@@ -84,9 +84,9 @@ bool read_answer(const console &io, int *number, int *unsettled) {
   char answer[ANSWER_SIZE];
   if (*unsettled >= UNSETTLED_ANSWERS_MAX || !console_read_line(io, answer)) {
     answers_ended = true;
-    std::fprintf(io.out,
-                 "\n  No more answers on standard input: keeping the first entry of every "
-                 "remaining duplicate.\n");
+    console_print(io,
+                  "\n  No more answers on standard input: keeping the first entry of every "
+                  "remaining duplicate.\n");
     return false;
   }
   ++*unsettled;
@@ -126,7 +126,7 @@ bool resolve_duplicate(const console &io, list_header *list, const char *key,
                        const char *first_value, const char *second_value) {
   if (answers_ended) {
     print_header(io, key);
-    std::fprintf(io.out, "\n  Kept the first entry: no more answers on standard input.\n");
+    console_print(io, "\n  Kept the first entry: no more answers on standard input.\n");
     return true;
   }
   entry_fields first;
@@ -151,16 +151,16 @@ bool resolve_duplicate(const console &io, list_header *list, const char *key,
     if (dup_set == CHOICE_ASK) {
       print_choice(io, 1, first);
       print_choice(io, 2, second);
-      std::fprintf(io.out, "\n\n Please select 1 or 2 (3 for other options):\n");
+      console_print(io, "\n\n Please select 1 or 2 (3 for other options):\n");
       int selection = 0;
       if (!read_answer(io, &selection, &unsettled)) return true;
       if (selection == SELECT_FIRST) {
-        std::fprintf(io.out, "  Database updated with first entry.\n");
+        console_print(io, "  Database updated with first entry.\n");
         return true;
       }
       if (selection == SELECT_SECOND) {
         if (list_update(list, NATURE_STR_STR, key, second_value) == 0) return false;
-        std::fprintf(io.out, "  Database updated with second entry.\n");
+        console_print(io, "  Database updated with second entry.\n");
         return true;
       }
       dup_set = CHOICE_NONE;
@@ -170,11 +170,11 @@ bool resolve_duplicate(const console &io, list_header *list, const char *key,
     const int first_date = date_number(first.date);
     const int second_date = date_number(second.date);
     if (dup_set == CHOICE_LATEST) {
-      std::fprintf(io.out, "\n  Database updated with latest entry.\n");
+      console_print(io, "\n  Database updated with latest entry.\n");
       return first_date >= second_date || list_update(list, NATURE_STR_STR, key, second_value) != 0;
     }
     if (dup_set == CHOICE_EARLIEST) {
-      std::fprintf(io.out, "\n  Database updated with earliest entry.\n");
+      console_print(io, "\n  Database updated with earliest entry.\n");
       return first_date <= second_date || list_update(list, NATURE_STR_STR, key, second_value) != 0;
     }
     // A number the menu does not offer: ask again.

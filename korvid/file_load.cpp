@@ -123,6 +123,13 @@ file_load_status load_file_identified(const char *path, file_bytes &bytes,
   return status;
 }
 
+file_load_status load_standard_input(file_bytes &bytes) {
+  bytes.clear();
+  const file_load_status status = read_all(load_standard_input_handle(), -1, bytes);
+  if (status != FILE_LOADED) bytes.clear();
+  return status;
+}
+
 file_load_status load_file(const char *path, file_bytes &bytes) {
   file_identity ignored;
   return load_file_identified(path, bytes, &ignored);

@@ -92,6 +92,9 @@ file_load_status load_file(const char *path, file_bytes &bytes);
 // open file itself, so that it is the identity of exactly those bytes.
 file_load_status load_file_identified(const char *path, file_bytes &bytes, file_identity *identity);
 
+// load_file of standard input, read to its end in binary mode.
+file_load_status load_standard_input(file_bytes &bytes);
+
 // The identity of what path names now, a symbolic link itself rather than
 // what it points at. 0 when known (exists false when nothing is there), -1
 // when the system cannot tell.

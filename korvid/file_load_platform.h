@@ -18,4 +18,7 @@ long long load_read(intptr_t handle, void *data, size_t size);
 
 void load_close(intptr_t handle);
 
+// The handle load_read reads standard input through, set to binary mode.
+intptr_t load_standard_input_handle();
+
 // identity_of_name (file_load.h) is the platform's own too.

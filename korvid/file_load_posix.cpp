@@ -58,6 +58,10 @@ long long load_read(intptr_t handle, void *data, size_t size) {
   }
 }
 
+intptr_t load_standard_input_handle() {
+  return STDIN_FILENO;
+}
+
 void load_close(intptr_t handle) {
   close(static_cast<int>(handle));
 }

@@ -63,6 +63,11 @@ long long load_read(intptr_t handle, void *data, size_t size) {
   return _read(static_cast<int>(handle), data, chunk);
 }
 
+intptr_t load_standard_input_handle() {
+  _setmode(0, _O_BINARY);  // no line ends turned, no Ctrl-Z taken for the end
+  return 0;
+}
+
 void load_close(intptr_t handle) {
   _close(static_cast<int>(handle));
 }

@@ -118,6 +118,11 @@ bool name_beside(const char *target, const char *suffix, char *name) {
   return written >= 0 && written < REPLACE_PATH_SIZE;
 }
 
+int write_standard_output(const void *data, size_t size, char *error) {
+  std::fflush(stdout);  // what went out before comes first
+  return platform_write(platform_standard_output(), data, size, error);
+}
+
 bool is_new_file_of(const char *target, const char *name) {
   const base_name base = base_of(target + platform_directory_length(target));
   if (name[0] != '.') return false;
@@ -227,8 +232,16 @@ int file_replace_commit(file_replacement *replacement) {
     return REPLACE_TARGET_CHANGED;
   }
   if (injected_fault("renaming over the old file", replacement)) return fail(replacement);
+  // An interrupt during the rename waits for it: then it knows whether the
+  // new file took the old one's place.
+  hold_interrupts();
   const int renamed = platform_rename_over(replacement->temporary, replacement->target,
                                            replacement->error, replacement->warning);
+  if (renamed == 0) {
+    keep_new_file_on_interrupt();
+    say_nothing_on_interrupt();
+  }
+  release_interrupts();
   if (renamed == REPLACE_NEW_FILE_KEPT) {
     // The old file is gone: the new one is all there is, and stays.
     keep_new_file_on_interrupt();
@@ -237,7 +250,6 @@ int file_replace_commit(file_replacement *replacement) {
   }
   if (renamed != 0) return fail(replacement);
   replacement->temporary[0] = '\0';
-  keep_new_file_on_interrupt();
   return 0;
 }
 

@@ -68,6 +68,10 @@ int file_replace_commit(file_replacement *replacement);
 // Closes and removes the fresh file, if any; the target stays as it was.
 void file_replace_abandon(file_replacement *replacement);
 
+// Writes size bytes to standard output as they are, in binary mode, for a
+// content that goes there instead of into a file. 0, or -1 with error set.
+int write_standard_output(const void *data, size_t size, char *error);
+
 // The longest base of the names of the files beside a file (its new files,
 // its lock file): a file name of up to this many characters is its own
 // base; a longer one is shortened to its first characters and a hash of the

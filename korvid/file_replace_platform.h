@@ -44,6 +44,9 @@ int platform_name_too_long(char *error);
 // (REPLACE_ERROR_SIZE bytes, left empty when all was given).
 int platform_keep_mode(intptr_t handle, const char *target, char *error, char *warning);
 
+// The handle of standard output, for platform_write.
+intptr_t platform_standard_output();
+
 // Writes all size bytes.
 int platform_write(intptr_t handle, const void *data, size_t size, char *error);
 

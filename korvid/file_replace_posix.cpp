@@ -198,6 +198,10 @@ int platform_keep_mode(intptr_t handle, const char *target, char *error, char *w
   return 0;
 }
 
+intptr_t platform_standard_output() {
+  return STDOUT_FILENO;
+}
+
 int platform_write(intptr_t handle, const void *data, size_t size, char *error) {
   xfsz_ignored guard;
   const char *bytes = static_cast<const char *>(data);

@@ -148,6 +148,12 @@ int platform_keep_mode(intptr_t handle, const char *target, char *, char *warnin
   return 0;
 }
 
+// The system's handle, written with WriteFile: the C runtime's text mode,
+// which would turn every line feed of the data, never sees the bytes.
+intptr_t platform_standard_output() {
+  return reinterpret_cast<intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
 int platform_write(intptr_t handle, const void *data, size_t size, char *error) {
   const char *bytes = static_cast<const char *>(data);
   while (size > 0) {

@@ -1,9 +1,10 @@
 // Files that must not outlive an interrupted run: the half-written new file
 // of a save and the lock file of the output. When the process is asked to
 // end (SIGINT, SIGTERM or SIGHUP; in the Windows build Ctrl-C, Ctrl-Break
-// or the console closing) they are removed and the process then ends as the
-// request asks, with the status of that signal. A signal the process was
-// started with ignored stays ignored.
+// or the console closing) they are removed, a text prepared before says
+// what was left, and the process then ends as the request asks, with the
+// status of that signal. A signal the process was started with ignored
+// stays ignored.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,13 @@ void keep_new_file_on_interrupt();
 // deletes the lock file as the process ends.)
 void remove_lock_on_interrupt(intptr_t directory, const char *base, intptr_t lock);
 void keep_lock_on_interrupt();
+
+// The text written to standard error when an interrupt ends the process
+// before the replacement that a save announces is done (at most
+// REPLACE_PATH_SIZE - 1 characters; a longer text is not taken).
+// file_replace_commit stops it once the new file has its place.
+void say_on_interrupt(const char *text);
+void say_nothing_on_interrupt();
 
 // Between these two an interrupt waits: it is handled at
 // release_interrupts. A file is made and named for removal in between, so

@@ -23,6 +23,10 @@ int lock_directory = -1;
 int lock_fd = -1;
 volatile sig_atomic_t lock_armed = 0;
 
+char message[REPLACE_PATH_SIZE];
+size_t message_length = 0;
+volatile sig_atomic_t message_armed = 0;
+
 bool installed = false;
 sigset_t held_previous;
 
@@ -39,6 +43,7 @@ void remove_lock() {
 void on_interrupt(int signal_number) {
   if (new_file_armed) unlink(new_file);
   if (lock_armed) remove_lock();
+  if (message_armed) (void)!write(STDERR_FILENO, message, message_length);
   // End as the signal asks: with the default action the status tells the
   // parent which signal it was.
   struct sigaction action;
@@ -94,6 +99,18 @@ void remove_lock_on_interrupt(intptr_t directory, const char *base, intptr_t loc
 
 void keep_lock_on_interrupt() {
   lock_armed = 0;
+}
+
+void say_on_interrupt(const char *text) {
+  install_handlers();
+  message_armed = 0;
+  if (!copy_name(message, text)) return;
+  message_length = std::strlen(message);
+  message_armed = 1;
+}
+
+void say_nothing_on_interrupt() {
+  message_armed = 0;
 }
 
 void hold_interrupts() {

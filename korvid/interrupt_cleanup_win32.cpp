@@ -14,6 +14,9 @@ namespace {
 // the main thread holds interrupts.
 char new_file[REPLACE_PATH_SIZE];
 volatile LONG new_file_armed = 0;
+char message[REPLACE_PATH_SIZE];
+volatile LONG message_armed = 0;
+
 bool installed = false;
 CRITICAL_SECTION held;
 
@@ -24,6 +27,11 @@ BOOL WINAPI on_control(DWORD event) {
     // Files are opened with delete sharing, so a file still open is removed
     // once the ending process closes it. The lock file is deleted on close.
     if (new_file_armed != 0) DeleteFileA(new_file);
+    if (message_armed != 0) {
+      DWORD written = 0;
+      WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)),
+                &written, nullptr);
+    }
     LeaveCriticalSection(&held);
   }
   return FALSE;  // the default handler then ends the process
@@ -57,6 +65,18 @@ void remove_lock_on_interrupt(intptr_t, const char *, intptr_t) {
 }
 
 void keep_lock_on_interrupt() {}
+
+void say_on_interrupt(const char *text) {
+  install_handler();
+  InterlockedExchange(&message_armed, 0);
+  if (std::strlen(text) >= sizeof message) return;
+  std::memcpy(message, text, std::strlen(text) + 1);
+  InterlockedExchange(&message_armed, 1);
+}
+
+void say_nothing_on_interrupt() {
+  InterlockedExchange(&message_armed, 0);
+}
 
 void hold_interrupts() {
   install_handler();

@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "constants_step.h"
+#include "interrupt_cleanup.h"
 #include "merge_pass.h"
 #include "output_file.h"
 
@@ -53,8 +54,8 @@ void report_refusal(output_status status, const output_file &output, const char 
                     "is a link that another user made in a shared sticky directory");
       break;
   }
-  std::fprintf(io.out, "\n\nERROR: output file %s %s; nothing was merged.\n",
-               shown(output_name).text, why);
+  console_print(io, "\n\nERROR: output file %s %s; nothing was merged.\n", shown(output_name).text,
+                why);
   if (status == OUTPUT_DAMAGED) {
     std::fprintf(io.err, "korvid: %s: byte %zu: %s\n", shown(output_name).text,
                  output.verdict.offset, output.verdict.reason);
@@ -65,7 +66,21 @@ void report_refusal(output_status status, const output_file &output, const char 
 
 int korvid_main(int argc, char **argv, const console &io) {
   run_request request;
-  if (!gather_run_request(argc, argv, io, request)) return EXIT_DONE;
+  switch (gather_run_request(argc, argv, io, request)) {
+    case REQUEST_READY:
+      break;
+    case REQUEST_ANSWERED:
+      return EXIT_DONE;
+    case REQUEST_UNUSABLE:
+      return EXIT_BAD_COMMAND;
+    case REQUEST_FAILED:
+      return EXIT_NOT_SAVED;
+  }
+  // From here an interrupt says what it left: the output as it was.
+  char interrupted[sizeof(shown_text) + 64];
+  std::snprintf(interrupted, sizeof interrupted, "korvid: interrupted; %s was not replaced.\n",
+                shown(request.output_name).text);
+  say_on_interrupt(interrupted);
   // The output is taken before anything else: locked against other runs and
   // read whole, once. The constants and its entries come from those bytes.
   output_file output;

@@ -5,7 +5,9 @@
 #include "console.h"
 
 // Exit statuses of a run.
-constexpr int EXIT_DONE = 0;       // merged, or refused at the command line
-constexpr int EXIT_NOT_SAVED = 1;  // the output file was refused, or not replaced
+constexpr int EXIT_DONE = 0;         // merged and saved; or --help, --version answered
+constexpr int EXIT_NOT_SAVED = 1;    // nothing saved because of a file: the list file,
+                                     // the output refused, or the save failed
+constexpr int EXIT_BAD_COMMAND = 2;  // the command line cannot be used; nothing was read
 
 int korvid_main(int argc, char **argv, const console &io);

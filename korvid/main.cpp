@@ -2,6 +2,6 @@
 #include "process_setup.h"
 
 int main(int argc, char **argv) {
-  prepare_process();
-  return korvid_main(argc, argv, standard_console());
+  const console io = prepare_process();
+  return korvid_main(argc, argv, io);
 }

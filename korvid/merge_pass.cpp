@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "db_merge.h"
@@ -18,23 +19,36 @@ bool names_existing_object(const char *name) {
 }
 
 void skip_input(const console &io) {
-  std::fprintf(io.out, "\n    -> SKIPPING this file.\n\n");
+  console_print(io, "\n    -> SKIPPING this file.\n\n");
+}
+
+// An input that names no file is passed over, as list files may name
+// optional files; but a name mistyped would merge nothing without a word,
+// so standard error says which. An empty list-file line names nothing, and
+// the output's own name, when it is new, is no input that was missed.
+void note_passed_over(const char *name, const char *output_name, const console &io) {
+  if (name[0] == '\0' || std::strcmp(name, output_name) == 0) return;
+  const int code = errno;
+  const char *why = code == ENOENT || code == ENOTDIR ? "no such file" : std::strerror(code);
+  std::fprintf(io.err, "korvid: %s: %s; passed over\n", shown(name).text, why);
 }
 
 // MERGE_DONE (also for a skipped input), or MERGE_OUT_OF_MEMORY.
-merge_status read_input(const char *name, file_bytes &buffer, list_header *merged,
-                        const console &io) {
-  if (!names_existing_object(name)) return MERGE_DONE;
+merge_status read_input(const char *name, const char *output_name, file_bytes &buffer,
+                        list_header *merged, const console &io) {
+  if (!names_existing_object(name)) {
+    note_passed_over(name, output_name, io);
+    return MERGE_DONE;
+  }
   if (std::strstr(name, ".bin") == nullptr) {
-    std::fprintf(io.out, "\n ERROR: File %s is not correct name format (*.bin).\n",
-                 shown(name).text);
+    console_print(io, "\n ERROR: File %s is not correct name format (*.bin).\n", shown(name).text);
     skip_input(io);
     return MERGE_DONE;
   }
-  std::fprintf(io.out, "\n READ the BINARY file %s\n", shown(name).text);
+  console_print(io, "\n READ the BINARY file %s\n", shown(name).text);
   const merge_status status = merge_database_file(io, name, buffer, merged);
   if (status != MERGE_UNREADABLE) return status;
-  std::fprintf(io.out, "\n ERROR: File %s cannot be read.\n", shown(name).text);
+  console_print(io, "\n ERROR: File %s cannot be read.\n", shown(name).text);
   skip_input(io);
   return MERGE_DONE;
 }
@@ -46,7 +60,7 @@ merge_status read_input(const char *name, file_bytes &buffer, list_header *merge
 merge_status read_output(const run_request &request, const output_file &output, list_header *merged,
                          const console &io) {
   if (!output.identity.exists) return MERGE_DONE;  // a new output: nothing to merge yet
-  std::fprintf(io.out, "\n READ the BINARY file %s\n", shown(request.output_name).text);
+  console_print(io, "\n READ the BINARY file %s\n", shown(request.output_name).text);
   return merge_database_bytes(io, request.output_name, output.bytes.data(), output.bytes.size(),
                               merged);
 }
@@ -61,14 +75,14 @@ merge_status read_every_input(const run_request &request, const output_file &out
     node = node->next;
     char input_name[NAME_SIZE] = {};
     std::snprintf(input_name, sizeof input_name, "%s", node->name);
-    status = read_input(input_name, buffer, merged, io);
+    status = read_input(input_name, request.output_name, buffer, merged, io);
   }
   return status;
 }
 
 bool report_out_of_memory(const char *output_name, const console &io) {
-  std::fprintf(io.out, "\n\nERROR: out of memory while merging; %s was not replaced.\n",
-               shown(output_name).text);
+  console_print(io, "\n\nERROR: out of memory while merging; %s was not replaced.\n",
+                shown(output_name).text);
   return false;
 }
 
@@ -82,7 +96,7 @@ bool merge_inputs(const run_request &request, const output_file &output, const c
     return report_out_of_memory(request.output_name, io);
   }
   const shown_text output_shown = shown(request.output_name);
-  std::fprintf(io.out, "\n WRITE the MERGED BINARY file %s\n", output_shown.text);
+  console_print(io, "\n WRITE the MERGED BINARY file %s\n", output_shown.text);
   char warning[REPLACE_ERROR_SIZE];
   const write_status saved =
       write_database_over(io.out, output_shown.text, output.target, output.identity,
@@ -92,10 +106,10 @@ bool merge_inputs(const run_request &request, const output_file &output, const c
   }
   list_free(&merged);
   if (saved == WRITE_TARGET_CHANGED) {
-    std::fprintf(io.out,
-                 "\n\nERROR: output file %s was changed by another program during the merge; it "
-                 "was not replaced.\n",
-                 output_shown.text);
+    console_print(io,
+                  "\n\nERROR: output file %s was changed by another program during the merge; it "
+                  "was not replaced.\n",
+                  output_shown.text);
   }
   return saved == WRITE_DONE;
 }

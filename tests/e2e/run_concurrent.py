@@ -45,6 +45,13 @@ class Run:
                 raise AssertionError(f"ended before {text!r}: {self.output!r}")
             self.output += chunk
 
+    def end(self):
+        """Waits for the end, standard input kept open so that it is no
+        answer; gives the exit status and standard error."""
+        self.process.wait(timeout=WAIT_SECONDS)
+        _, errors = self.process.communicate(timeout=WAIT_SECONDS)
+        return self.process.returncode, errors.decode("latin-1").replace("\r\n", "\n")
+
     def answer(self, text):
         out, _ = self.process.communicate(text.encode(), timeout=WAIT_SECONDS)
         self.output += out
@@ -210,8 +217,21 @@ class Scenarios:
         first = self.start_waiting(workdir)
         assert ".out.bin.kvlock" in os.listdir(workdir)
         first.process.send_signal(signal.SIGTERM)
-        first.process.communicate(timeout=WAIT_SECONDS)
-        assert first.process.returncode == -signal.SIGTERM, first.process.returncode
+        status, errors = first.end()
+        assert status == -signal.SIGTERM, status
+        assert errors == "korvid: interrupted; out.bin was not replaced.\n", repr(errors)
+        assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
+        assert read(workdir, "out.bin") == OLD
+
+    def an_interrupt_says_what_it_left(self, workdir):
+        first = self.start_waiting(workdir)
+        first.process.send_signal(signal.SIGINT)
+        status, errors = first.end()
+        # Under wine the console's Ctrl-C ends the process with a status of
+        # its own.
+        if self.build == "posix":
+            assert status == -signal.SIGINT, status
+        assert errors == "korvid: interrupted; out.bin was not replaced.\n", repr(errors)
         assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
         assert read(workdir, "out.bin") == OLD
 
@@ -227,7 +247,8 @@ def main():
     names = [name for name in dir(Scenarios) if not name.startswith("_") and
              name not in ("start_waiting", "run_once")]
     if args.build == "windows":
-        # Signals reach the wine loader, not the program's console handler.
+        # Under wine SIGTERM ends the process without its console handler
+        # (the lock file goes with the process); SIGINT reaches the handler.
         names.remove("a_run_asked_to_end_removes_its_lock_and_ends_so")
         names = [name for name in names if not name.startswith("posix_")]
     passed = failed = 0

@@ -10,6 +10,7 @@ Case files (cases/*.json) hold a list of cases:
                   with its own program, args, stdin, stdout, stderr, status
   args            arguments after the program name
   stdin           text on standard input (then end of input)
+  stdin_file      a file of the folder whose bytes are standard input instead
   files           name -> content, present before the run
   dirs            directories present before the run
   stdout          exact standard output ("\\n" line ends; the Windows build's
@@ -147,8 +148,11 @@ def run_program(case, program, emulator, workdir):
         read_end, stdout_target = os.pipe()
         os.close(read_end)
     try:
-        result = subprocess.run(command, cwd=workdir,
-                                input=case.get("stdin", "").encode("latin-1"),
+        stdin = case.get("stdin", "").encode("latin-1")
+        if "stdin_file" in case:
+            with open(os.path.join(workdir, case["stdin_file"]), "rb") as f:
+                stdin = f.read()
+        result = subprocess.run(command, cwd=workdir, input=stdin,
                                 stdout=stdout_target, stderr=subprocess.PIPE,
                                 preexec_fn=prepare_child, env=environment, timeout=120)
     finally:

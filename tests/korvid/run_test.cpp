@@ -119,7 +119,7 @@ TEST_F(RunTest, MemoryRunningOutAnywhereInTheMergeKeepsTheOldOutput) {
     const int status = run({path("out.bin"), path("missing.bin")}, "3\n2\n");
     list_fail_allocations_after(-1);
     const std::string after = read_bytes(path("out.bin"));
-    if (status == EXIT_DONE && output_.empty()) {
+    if (status == EXIT_NOT_SAVED && output_.empty()) {
       // The command line itself could not be gathered: nothing ran.
       EXPECT_TRUE(after == old);
       continue;
