@@ -16,14 +16,16 @@ add_compile_options(
   "$<${korvid_optimised}:-fstack-protector-strong>")
 
 if(WIN32)
-  # mingw-w64 takes both flags above from GCC's libssp, which the static
-  # link puts into each .exe (no libssp DLL to ship). The image flags are
-  # the linker's defaults since binutils 2.36; they are named here so that an
+  # mingw-w64 takes the checks of both flags above from GCC's libssp, which
+  # the driver links when it links with the flag too; the static link puts
+  # it into each .exe (no libssp DLL to ship). The image flags are the
+  # linker's defaults since binutils 2.36; they are named here so that an
   # older linker cannot drop them: relocatable at a random base (64-bit
   # addresses included) and no code run from data pages.
   # -fstack-clash-protection is left out: a function with a large frame
   # already touches each new stack page in order through ___chkstk_ms.
   add_link_options(
+    "$<${korvid_optimised}:-fstack-protector-strong>"
     "$<${korvid_optimised}:LINKER:--dynamicbase,--high-entropy-va,--nxcompat>")
 else()
   # Position-independent executables, loaded at a random address.
