@@ -1,6 +1,6 @@
-# CPack: a Debian package of the POSIX build; a zip of the Windows build.
-# What goes into them is what `cmake --install` installs (the programs, and
-# the documents of KorvidDocuments.cmake).
+# CPack: a Debian package of the POSIX build; a zip and an installer of the
+# Windows build. What goes into them is what `cmake --install` installs (the
+# programs, and the documents of KorvidDocuments.cmake).
 set(CPACK_PACKAGE_NAME korvid)
 set(CPACK_PACKAGE_VENDOR "korvid developers")
 set(CPACK_PACKAGE_CONTACT "${KORVID_PACKAGE_MAINTAINER}")
@@ -25,8 +25,37 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_SYSTEM_NAME win64)
+
+  # The installer (korvid-VERSION-win64.exe): a 64-bit installer into
+  # Program Files\korvid, with an uninstaller registered under Programs and
+  # Features, an options page that offers to put bin on the PATH, and Start
+  # menu entries for the README and the manual pages. A new version removes
+  # the one installed before.
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY korvid)
+  set(CPACK_NSIS_PACKAGE_NAME "korvid ${PROJECT_VERSION}")
+  set(CPACK_NSIS_DISPLAY_NAME "korvid ${PROJECT_VERSION}")
+  set(CPACK_NSIS_CONTACT "${KORVID_PACKAGE_MAINTAINER}")
+  set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\korvid.exe")
+  set(CPACK_NSIS_MODIFY_PATH ON)
+  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  set(CPACK_NSIS_MENU_LINKS
+      README.txt "korvid README"
+      doc/korvid.html "korvid manual"
+      doc/korvid-cat.html "korvid-cat manual")
+  # The licence page shows the CR LF copy the packages hold.
+  set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_BINARY_DIR}/doc/LICENSE.txt)
+  # Program Files proper, not its 32-bit twin, takes a 64-bit installer,
+  # which also writes the registry's 64-bit view.
+  # (NSIS's single quotes: double ones would reach the script unescaped.)
+  string(JOIN "\n" CPACK_NSIS_DEFINES
+      "Target amd64-unicode"
+      "!define KORVID_VENDOR '${CPACK_PACKAGE_VENDOR}'"
+      "!include '${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsh'")
+  # The PATH choice of a silent install (/PATH=user|all|no), installer.nsh.
+  set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "Call korvid_check_path_option")
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "Call korvid_path_choice_from_command_line")
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
