@@ -10,7 +10,8 @@
 ; choice overrides the page's.
 
 ; Called first in the main install section: an unknown value ends the
-; installer with status 2 before anything is installed.
+; installer with status 2 before it installs anything. (The template's
+; .onInit, which CPack owns, has removed an installed korvid by then.)
 Function korvid_check_path_option
   ${GetParameters} $R0
   ClearErrors

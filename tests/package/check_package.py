@@ -5,7 +5,8 @@ distribution would take them.
   check_package.py build --build-dir B --out-dir O
       cpack in B, every generator of the build, into O.
   check_package.py deb-lintian --out-dir O --lintian L
-      lintian finds no error, warning or informational tag.
+      lintian finds no error, warning or informational tag (the pedantic
+      ones are shown).
   check_package.py deb-contents --out-dir O --source-dir S --version V --maintainer M
       exactly the expected files, with the bytes of their sources, and the
       control fields a distribution needs.
@@ -13,7 +14,8 @@ distribution would take them.
       unpacked into a scratch root (the machine's packages untouched), the
       programs start and merge the shipped examples.
   check_package.py zip-contents --out-dir O --source-dir S --version V
-      exactly the expected files, the documents readable on Windows.
+      exactly the expected files, the documents readable on Windows, the
+      programs' images with ASLR and no-execute data.
   check_package.py installer --out-dir O --version V --wine W
       under wine, in the prefix of $WINEPREFIX: silent installs with each
       PATH choice, the programs run from the installed place, and silent
