@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages korvid needs, when missing: with --build only
-# what building the POSIX program takes, else everything the tests take too.
+# what building the POSIX program takes, else everything the tests take too
+# (strace for the tests that inject faults and order system calls), the
+# packages' included (dpkg-shlibdeps and file for the Debian package's
+# dependencies, lintian to check it, mandoc for the Windows build's HTML
+# manual pages, nsis for its installer).
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libhighwayhash-dev python3)
@@ -8,6 +12,7 @@ if [ "${1:-}" != --build ]; then
   packages+=(
     clang clang-tidy libclang-rt-14-dev googletest libbenchmark-dev
     g++-mingw-w64-x86-64-posix wine wine64 git strace
+    dpkg-dev file lintian mandoc nsis
   )
 fi
 
