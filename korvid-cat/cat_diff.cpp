@@ -12,10 +12,8 @@
 #include "db_format.h"
 #include "db_reader.h"
 #include "file_load.h"
-#include "korvid.h"
 #include "korvid_cat.h"
 #include "list.h"
-#include "list_values.h"
 
 namespace {
 
@@ -129,10 +127,9 @@ bool read_file(diff_file &file, file_bytes &bytes, std::vector<char> &values, en
   while (read_entry(&reader, &entry) == ENTRY_READ) {
     if (!take(entry)) return trouble(file, "out of memory", err);
   }
-  const list_node *node = file.repeats->head;
-  for (int i = 0; i < file.repeats->num && node != nullptr; ++i, node = node->next) {
+  for (const list_node *node = list_first(file.repeats); node != nullptr; node = list_next(node)) {
     std::fprintf(err, "korvid-cat: %s: key %s occurs %d times; its first entry is compared\n",
-                 cat_name(file.path), node->name, read_int(node->type));
+                 cat_name(file.path), list_name_text(node), list_type_int(node));
   }
   return true;
 }
@@ -237,21 +234,22 @@ void compare_constants(const diff_file &old_file, const diff_file &new_file, boo
 // values that read differently are ones the merge would ask about.
 void compare_entries(const diff_entries &entries, bool summary, FILE *out, diff_counts &counts) {
   const size_t old_keys = entries.old_value_at.size();
-  const list_node *node = entries.keys->head;
-  for (size_t i = 0; i < entries.new_value_at.size() && node != nullptr; ++i, node = node->next) {
+  const list_node *node = list_first(entries.keys);
+  for (size_t i = 0; i < entries.new_value_at.size() && node != nullptr;
+       ++i, node = list_next(node)) {
     const size_t new_at = entries.new_value_at[i];
     const char *new_value = new_at == NO_VALUE ? nullptr : entries.new_values.data() + new_at;
     if (i >= old_keys) {
-      show(out, summary, '+', node->name, new_value);
+      show(out, summary, '+', list_name_text(node), new_value);
       ++counts.added;
       continue;
     }
     const char *old_value = entries.old_values.data() + entries.old_value_at[i];
     if (new_value == nullptr) {
-      show(out, summary, '-', node->name, old_value);
+      show(out, summary, '-', list_name_text(node), old_value);
       ++counts.removed;
     } else if (std::strcmp(old_value, new_value) != 0) {
-      show_change(out, summary, node->name, old_value, new_value);
+      show_change(out, summary, list_name_text(node), old_value, new_value);
       ++counts.changed;
     } else {
       ++counts.identical;

@@ -211,9 +211,9 @@ void release_node(list_node *node) {
 }
 
 // Every failure for want of memory in an operation that changes the list.
-int out_of_memory(list_header *list, const char *message, int line) {
+int out_of_memory(list_header *list, const char *message, int report_code) {
   list->out_of_memory = true;
-  list_report_error(message, line);
+  list_report_error(message, report_code);
   return 0;
 }
 
@@ -368,7 +368,7 @@ int list_insert(list_header *list, int nature, const void *name, const void *typ
   const value_kind name_kind = handled ? traits.name_kind : KIND_NONE;
   const value_kind type_kind = handled ? traits.type_kind : KIND_NONE;
   list_node *node = make_node(list, nature, name_kind, type_kind, name, type);
-  if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_INSERT);
+  if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_INSERT);
   if (!handled) {
     std::fputs(NO_SUCH_NATURE, stdout);
     release_node(node);
@@ -377,7 +377,7 @@ int list_insert(list_header *list, int nature, const void *name, const void *typ
   list_node *leader = nullptr;
   if (!ready_index_for(list, node, &leader)) {
     release_node(node);
-    return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_INSERT);
+    return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_INSERT);
   }
   if (link_by_rule(list, node, traits, false) == 0) {
     release_node(node);
@@ -392,18 +392,18 @@ int list_append(list_header *list, int nature, const void *name, const void *typ
   const bool new_sublist = traits.type_kind == KIND_LST;
   list_node *node = make_node(list, nature, traits.name_kind, traits.type_kind, name,
                               new_sublist ? nullptr : type);
-  if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_APPEND);
+  if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_APPEND);
   // Before the sublist: what fails after it would have to release it too.
   list_node *leader = nullptr;
   if (!ready_index_for(list, node, &leader)) {
     release_node(node);
-    return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_APPEND);
+    return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_APPEND);
   }
   if (new_sublist) {
     list_header *sublist = list_init();
     if (sublist == nullptr) {
       release_node(node);
-      return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_APPEND);
+      return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_APPEND);
     }
     write_reference(node->type, sublist);
   }
@@ -437,7 +437,7 @@ int list_update(list_header *list, int nature, const void *name, const void *val
   if (traits.type_kind != KIND_STR) {
     store_value(node->type, traits.type_kind, value);
   } else if (store_text_type(node, static_cast<const char *>(value)) == 0) {
-    return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_LINE_UPDATE);
+    return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_UPDATE);
   }
   return 1;
 }
@@ -506,7 +506,7 @@ int list_orderby_type(list_header *list) {
   // failure leaves the list as it was instead of emptied.
   list_header *sorted = list_init();
   if (sorted == nullptr) {
-    return out_of_memory(list, LIST_REORDER_OUT_OF_MEMORY, LIST_LINE_ORDERBY_TYPE);
+    return out_of_memory(list, LIST_REORDER_OUT_OF_MEMORY, LIST_REPORT_CODE_ORDERBY_TYPE);
   }
   relink_chain(sorted, detach_chain(list), true);
   list->head = sorted->head;
@@ -536,4 +536,36 @@ void list_free(list_header **handle) {
   release_chunks(&list->chunks);
   give_back(list);
   *handle = nullptr;
+}
+
+const list_node *list_first(const list_header *list) {
+  return list == nullptr || list->num == 0 ? nullptr : list->head;
+}
+
+const list_node *list_next(const list_node *node) {
+  return node == nullptr ? nullptr : node->next;
+}
+
+const char *list_name_text(const list_node *node) {
+  return node->name;
+}
+
+const char *list_type_text(const list_node *node) {
+  return node->type;
+}
+
+int list_name_int(const list_node *node) {
+  return read_int(node->name);
+}
+
+int list_type_int(const list_node *node) {
+  return read_int(node->type);
+}
+
+double list_name_double(const list_node *node) {
+  return read_double(node->name);
+}
+
+double list_type_double(const list_node *node) {
+  return read_double(node->type);
 }

@@ -21,6 +21,7 @@
 #include "highwayhash/sip_hash.h"
 #include "list_memory.h"
 #include "list_random.h"
+#include "list_test_seams.h"
 #include "list_values.h"
 
 struct index_slot {

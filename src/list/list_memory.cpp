@@ -6,6 +6,7 @@
 
 #include "cmn_system_memory.h"
 #include "list.h"
+#include "list_test_seams.h"
 
 // Nodes are carved from large blocks that the list owns and releases with
 // itself: one heap block per node would spend most of a merge in the

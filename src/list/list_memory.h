@@ -1,6 +1,6 @@
 // The list module's memory, private to the module. Every block the list
 // takes comes through here and counts as one allocation, so that a test can
-// make memory run out after the Nth one (list_fail_allocations_after, list.h).
+// make memory run out after the Nth one (list_fail_allocations_after, list_test_seams.h).
 // Nothing here reports: a null result is the caller's to report.
 #pragma once
 

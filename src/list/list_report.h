@@ -6,10 +6,12 @@
 constexpr char LIST_OUT_OF_MEMORY[] = "ERROR: Out of memory.\n";
 constexpr char LIST_REORDER_OUT_OF_MEMORY[] = "Out of memory to reorder list";
 
-// The line numbers that the Windows report carries, one per reporting place.
-constexpr int LIST_LINE_INSERT = 63;
-constexpr int LIST_LINE_APPEND = 244;
-constexpr int LIST_LINE_UPDATE = 500;
-constexpr int LIST_LINE_ORDERBY_TYPE = 745;
+// Frozen report codes: the "Line: %d" that the Windows report carries, one
+// per reporting place. They keep the values the reports have always given,
+// whatever line of this source the report stands on.
+constexpr int LIST_REPORT_CODE_INSERT = 63;
+constexpr int LIST_REPORT_CODE_APPEND = 244;
+constexpr int LIST_REPORT_CODE_UPDATE = 500;
+constexpr int LIST_REPORT_CODE_ORDERBY_TYPE = 745;
 
-void list_report_error(const char *message, int line);
+void list_report_error(const char *message, int report_code);

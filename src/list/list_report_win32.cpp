@@ -3,6 +3,6 @@
 #include "cmnUtility.h"
 #include "list_report.h"
 
-void list_report_error(const char *message, int line) {
-  errorprint("KV Internal Error: %s\n File: %s\n  Line: %d", message, "list", line);
+void list_report_error(const char *message, int report_code) {
+  errorprint("KV Internal Error: %s\n File: %s\n  Line: %d", message, "list", report_code);
 }

@@ -3,6 +3,7 @@
 // names, updates, re-ordering, nodes of other natures.
 #include <map>
 
+#include "list_test_seams.h"
 #include "list_test_support.h"
 
 namespace {

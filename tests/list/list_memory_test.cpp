@@ -2,6 +2,7 @@
 // list is left as it was.
 #include <algorithm>
 
+#include "list_test_seams.h"
 #include "list_test_support.h"
 
 namespace {

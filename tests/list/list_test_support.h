@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "list.h"
+#include "list_test_seams.h"
 #include "list_values.h"
 
 inline std::vector<list_node *> nodes_of(const list_header *list) {

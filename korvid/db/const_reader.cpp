@@ -1,0 +1,52 @@
+// The header constants reader: the constants text of a database file's first
+// stored line.
+#include "const_reader.h"
+
+#include <cstring>
+
+#include "db_format.h"
+#include "file_load.h"
+#include "line_codec.h"
+#include "stored_line.h"
+
+static_assert(CONST_PREFIX_LENGTH + CONST_TEXT_ROOM == CONST_LINE_SIZE - 1,
+              "the keyword, its comma and the text fill haystack_const_line");
+
+namespace {
+
+// Enough of a first line to hold a key of the keyword and up to TEXT_MAX
+// characters, its comma and a constants text that fits, and a group more
+// to tell a longer text.
+constexpr size_t DECODED_ROOM = ((TEXT_MAX + 1 + CONST_TEXT_ROOM) / GROUP_SIZE + 2) * GROUP_SIZE;
+
+}  // namespace
+
+constants_found read_constants_bytes(const unsigned char *bytes, size_t size, char *constants) {
+  constants[0] = '\0';
+  size_t offset = 0;
+  stored_line line;
+  if (read_stored_line(bytes, size, &offset, &line) != STORED_LINE_FOUND) return CONSTANTS_NONE;
+
+  char text[DECODED_ROOM + 1];
+  const size_t decoded = line.size < DECODED_ROOM ? line.size : DECODED_ROOM;
+  size_t length = 0;
+  if (line_to_ascii(line.data, decoded, text, sizeof text, &length) != 0) return CONSTANTS_NONE;
+  // The decoded text ends at its first NUL: an all-space group ends the line.
+  // Only the keyword's characters are compared, whatever follows them.
+  if (std::strncmp(text, CONST_KEYWORD, CONST_KEYWORD_LENGTH) != 0) return CONSTANTS_NONE;
+  const char *comma = std::strchr(text, ',');
+  const bool whole = line.size == decoded || std::strlen(text) < length;
+  if (comma == nullptr) return whole ? CONSTANTS_NONE : CONSTANTS_TOO_LONG;
+  const size_t length_after = std::strlen(comma + 1);
+  // Cut short, a constants text would be written back changed.
+  if (!whole || length_after > CONST_TEXT_ROOM) return CONSTANTS_TOO_LONG;
+  std::memcpy(constants, comma + 1, length_after + 1);
+  return CONSTANTS_FOUND;
+}
+
+int kv_crypt_binary_get_const(const char *path, char *constants) {
+  constants[0] = '\0';
+  file_bytes bytes;
+  if (load_file(path, bytes) != FILE_LOADED) return -1;
+  return read_constants_bytes(bytes.data(), bytes.size(), constants) == CONSTANTS_FOUND ? 0 : -1;
+}

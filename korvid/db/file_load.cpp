@@ -1,0 +1,148 @@
+// Whole-file reading of database files.
+#include "file_load.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+
+#include "cmn_system_memory.h"
+#include "db_test_seams.h"
+#include "file_load_platform.h"
+
+namespace {
+
+constexpr size_t LOAD_BLOCK_MIN = size_t{64} * 1024;
+constexpr size_t LOAD_BLOCK_MAX = size_t{16} * 1024 * 1024;
+// From this size on file memory comes straight from the system, so that a
+// database file of megabytes can be faulted in huge pages rather than a small
+// page at a time; below it malloc is cheaper than a system call.
+constexpr size_t SYSTEM_MEMORY_MIN = size_t{1} << 20;
+
+long long readable_bytes = -1;    // the read seam: bytes before reads fail; -1 off
+long long allocations_left = -1;  // the memory seam: allocations before all fail; -1 off
+
+// load_read under the seam: a read that would pass the readable bytes fails
+// as an I/O error would.
+long long read_some(intptr_t handle, void *data, size_t size, size_t already_read) {
+  if (readable_bytes >= 0) {
+    const auto readable = static_cast<size_t>(readable_bytes);
+    const size_t left = readable > already_read ? readable - already_read : 0;
+    if (left == 0) {
+      errno = EIO;
+      return -1;
+    }
+    size = std::min(size, left);
+  }
+  return load_read(handle, data, size);
+}
+
+bool grow(file_bytes &bytes, size_t size) {
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc &) {
+    return false;
+  } catch (const std::length_error &) {
+    return false;
+  }
+  return true;
+}
+
+file_load_status read_all(intptr_t handle, long long size_hint, file_bytes &bytes) {
+  // One byte more than the file system reports, so that a file that keeps
+  // its size is read, end included, into one allocation.
+  size_t block = LOAD_BLOCK_MIN;
+  if (size_hint >= 0 && static_cast<unsigned long long>(size_hint) < SIZE_MAX / 2) {
+    block = static_cast<size_t>(size_hint) + 1;
+  }
+  size_t have = 0;
+  for (;;) {
+    if (!grow(bytes, have + block)) {
+      errno = ENOMEM;
+      return FILE_NO_MEMORY;
+    }
+    // A read may return less than asked for before the end: fill the block.
+    size_t filled = 0;
+    while (filled < block) {
+      const long long got =
+          read_some(handle, bytes.data() + have + filled, block - filled, have + filled);
+      if (got < 0) return FILE_NOT_READ;
+      if (got == 0) {
+        bytes.resize(have + filled);
+        return FILE_LOADED;
+      }
+      filled += static_cast<size_t>(got);
+    }
+    have += filled;
+    // The file outgrew its hint: blocks grow with what came, up to
+    // LOAD_BLOCK_MAX, so that a large file takes few reads.
+    block = std::clamp(have, LOAD_BLOCK_MIN, LOAD_BLOCK_MAX);
+  }
+}
+
+}  // namespace
+
+void *take_file_memory(size_t size) {
+  if (allocations_left == 0) throw std::bad_alloc();
+  if (allocations_left > 0) --allocations_left;
+  // malloc(0) may give null; one byte keeps null meaning "no room".
+  void *block =
+      size >= SYSTEM_MEMORY_MIN ? cmn_take_system_memory(size) : std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void give_back_file_memory(void *block, size_t size) {
+  if (size >= SYSTEM_MEMORY_MIN) {
+    cmn_give_back_system_memory(block, size);
+  } else {
+    std::free(block);
+  }
+}
+
+bool same_identity(const file_identity &a, const file_identity &b) {
+  if (a.exists != b.exists) return false;
+  return !a.exists || (a.device == b.device && a.object == b.object && a.size == b.size &&
+                       a.modified == b.modified && a.changed == b.changed);
+}
+
+file_load_status load_file_identified(const char *path, file_bytes &bytes,
+                                      file_identity *identity) {
+  // Emptied with its memory kept: a file that fits is read straight into the
+  // memory a former file left, untouched before the read, and a buffer that
+  // must grow copies none of the former file's bytes.
+  bytes.clear();
+  intptr_t handle = 0;
+  file_load_status status = load_open(path, &handle, identity);
+  if (status != FILE_LOADED) return status;
+  status = read_all(handle, identity->size, bytes);
+  const int read_error = errno;
+  load_close(handle);
+  if (status != FILE_LOADED) {
+    bytes.clear();
+    errno = read_error;
+  }
+  return status;
+}
+
+file_load_status load_standard_input(file_bytes &bytes) {
+  bytes.clear();
+  const file_load_status status = read_all(load_standard_input_handle(), -1, bytes);
+  if (status != FILE_LOADED) bytes.clear();
+  return status;
+}
+
+file_load_status load_file(const char *path, file_bytes &bytes) {
+  file_identity ignored;
+  return load_file_identified(path, bytes, &ignored);
+}
+
+void load_fail_reads_after(long long bytes) {
+  readable_bytes = bytes;
+}
+
+void db_fail_allocations_after(int count) {
+  allocations_left = count < 0 ? -1 : count;
+}

@@ -1,0 +1,277 @@
+// The order of a safe replacement and its fault seam; the system calls
+// themselves are in file_replace_posix.cpp and file_replace_win32.cpp.
+#include "file_replace.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "db_test_seams.h"
+#include "file_replace_platform.h"
+#include "interrupt_cleanup.h"
+
+namespace {
+
+constexpr int MAX_CREATE_ATTEMPTS = 100;
+
+int fail_at = 0;  // operation number that fails; 0: none
+int performed = 0;
+bool fired = false;
+
+// Counts one operation and tells whether the armed fault hits it.
+bool injected_fault(const char *step, file_replacement *replacement) {
+  if (fail_at == 0) return false;
+  ++performed;
+  if (performed != fail_at) return false;
+  fired = true;
+  std::snprintf(replacement->error, sizeof replacement->error, "%s: injected fault", step);
+  return true;
+}
+
+void clear(file_replacement *replacement) {
+  std::memset(replacement, 0, sizeof *replacement);
+  replacement->handle = REPLACE_NO_HANDLE;
+}
+
+// The last look before the rename: a target that another program replaced,
+// rewrote or created since it was read must not be overwritten with a merge
+// of what it held before. (What happens between this look and the rename
+// itself is not guarded; the lock of the run keeps other runs out.)
+bool target_as_expected(file_replacement *replacement) {
+  if (!replacement->check_target) return true;
+  file_identity now;
+  if (identity_of_name(replacement->target, &now) == 0 &&
+      same_identity(now, replacement->expected)) {
+    return true;
+  }
+  std::snprintf(replacement->error, sizeof replacement->error,
+                "the file was changed by another program");
+  return false;
+}
+
+// Creates a new file of a name no one uses beside target: .BASE.kvnew-PID-N.
+int create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
+  static unsigned attempt_counter = 0;
+  char suffix[64];
+  for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
+    std::snprintf(suffix, sizeof suffix, "%s%lu-%u", REPLACE_NEW_FILE_INFIX, platform_process_id(),
+                  attempt_counter++);
+    if (!name_beside(target, suffix, temporary)) {
+      temporary[0] = '\0';
+      return platform_name_too_long(error);
+    }
+    const int made = platform_create_new(temporary, handle, error);
+    if (made != REPLACE_NAME_TAKEN) {
+      if (made != 0) temporary[0] = '\0';
+      return made;
+    }
+  }
+  temporary[0] = '\0';
+  std::snprintf(error, REPLACE_ERROR_SIZE, "creating the new file: %s", std::strerror(EEXIST));
+  return -1;
+}
+
+int fail(file_replacement *replacement) {
+  file_replace_abandon(replacement);
+  return -1;
+}
+
+// The base of the names beside a file named name: name itself, or for a
+// long one its first characters, a tilde and 16 hexadecimal digits of an
+// FNV-1a hash of all of it.
+struct base_name {
+  char text[REPLACE_BASE_MAX + 1];
+};
+
+constexpr int HASH_DIGITS = 16;
+
+base_name base_of(const char *name) {
+  base_name base;
+  const size_t length = std::strlen(name);
+  if (length <= static_cast<size_t>(REPLACE_BASE_MAX)) {
+    std::memcpy(base.text, name, length + 1);
+    return base;
+  }
+  uint64_t hash = 14695981039346656037ULL;
+  for (size_t i = 0; i < length; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(name[i])) * 1099511628211ULL;
+  }
+  constexpr int kept = REPLACE_BASE_MAX - 1 - HASH_DIGITS;
+  std::snprintf(base.text, sizeof base.text, "%.*s~%016llx", kept, name,
+                static_cast<unsigned long long>(hash));
+  return base;
+}
+
+size_t digits_at(const char *text) {
+  size_t count = 0;
+  while (text[count] >= '0' && text[count] <= '9') ++count;
+  return count;
+}
+
+}  // namespace
+
+void directory_of(const char *name, char *directory) {
+  const int length = static_cast<int>(directory_length(name));
+  if (length == 0) {
+    std::snprintf(directory, REPLACE_PATH_SIZE, ".");
+  } else {
+    std::snprintf(directory, REPLACE_PATH_SIZE, "%.*s", length, name);
+  }
+}
+
+bool name_beside(const char *target, const char *suffix, char *name) {
+  const size_t directory = directory_length(target);
+  const base_name base = base_of(target + directory);
+  const int written = std::snprintf(name, REPLACE_PATH_SIZE, "%.*s.%s%s",
+                                    static_cast<int>(directory), target, base.text, suffix);
+  return written >= 0 && written < REPLACE_PATH_SIZE;
+}
+
+int write_standard_output(const void *data, size_t size, char *error) {
+  std::fflush(stdout);  // what went out before comes first
+  return platform_write(platform_standard_output(), data, size, error);
+}
+
+bool is_new_file_of(const char *target, const char *name) {
+  const base_name base = base_of(target + directory_length(target));
+  if (name[0] != '.') return false;
+  const size_t base_length = std::strlen(base.text);
+  const size_t infix_length = std::strlen(REPLACE_NEW_FILE_INFIX);
+  if (std::strncmp(name + 1, base.text, base_length) != 0 ||
+      std::strncmp(name + 1 + base_length, REPLACE_NEW_FILE_INFIX, infix_length) != 0) {
+    return false;
+  }
+  const char *rest = name + 1 + base_length + infix_length;
+  const size_t pid_digits = digits_at(rest);
+  if (pid_digits == 0 || rest[pid_digits] != '-') return false;
+  const char *count = rest + pid_digits + 1;
+  const size_t count_digits = digits_at(count);
+  return count_digits > 0 && count[count_digits] == '\0';
+}
+
+void file_replace_fail_operation(int which) {
+  fail_at = which;
+  performed = 0;
+  fired = false;
+}
+
+bool file_replace_fault_fired() {
+  return fired;
+}
+
+int file_replace_begin(const char *path, file_replacement *replacement) {
+  clear(replacement);
+  char target[REPLACE_PATH_SIZE];
+  if (injected_fault("resolving the name", replacement) ||
+      resolve_target(path, target, replacement->error) != 0) {
+    return -1;
+  }
+  return file_replace_begin_at(target, nullptr, replacement);
+}
+
+int file_replace_begin_at(const char *target, const file_identity *expected,
+                          file_replacement *replacement) {
+  clear(replacement);
+  if (std::snprintf(replacement->target, sizeof replacement->target, "%s", target) >=
+      static_cast<int>(sizeof replacement->target)) {
+    std::snprintf(replacement->error, sizeof replacement->error,
+                  "resolving the name: the name is too long");
+    return -1;
+  }
+  if (expected != nullptr) {
+    replacement->check_target = true;
+    replacement->expected = *expected;
+  }
+  if (injected_fault("creating the new file", replacement)) return -1;
+  // An interrupt that came between the file's making and its naming for
+  // removal would leave it behind: it waits until both are done.
+  hold_interrupts();
+  const int created = create_beside(replacement->target, replacement->temporary,
+                                    &replacement->handle, replacement->error);
+  if (created == 0) remove_new_file_on_interrupt(replacement->temporary);
+  release_interrupts();
+  if (created != 0) {
+    replacement->temporary[0] = '\0';
+    replacement->handle = REPLACE_NO_HANDLE;
+    return -1;
+  }
+  return 0;
+}
+
+int file_replace_write(file_replacement *replacement, const void *data, size_t size) {
+  if (replacement->handle == REPLACE_NO_HANDLE) {
+    std::snprintf(replacement->error, sizeof replacement->error, "writing: no file is open");
+    return -1;
+  }
+  if (injected_fault("writing", replacement) ||
+      platform_write(replacement->handle, data, size, replacement->error) != 0) {
+    return fail(replacement);
+  }
+  return 0;
+}
+
+int file_replace_commit(file_replacement *replacement) {
+  if (replacement->handle == REPLACE_NO_HANDLE) {
+    std::snprintf(replacement->error, sizeof replacement->error, "saving: no file is open");
+    return -1;
+  }
+  // Only the owner could read the fresh file while it was written; the
+  // replaced file's permissions come now, with the content complete.
+  if (injected_fault("setting the permissions", replacement) ||
+      platform_keep_mode(replacement->handle, replacement->target, replacement->error,
+                         replacement->warning) != 0) {
+    return fail(replacement);
+  }
+  // The bytes must be on the disk before the rename makes them the file:
+  // renaming first could leave an empty or partial file after a crash.
+  if (injected_fault("syncing to disk", replacement) ||
+      platform_sync(replacement->handle, replacement->error) != 0) {
+    return fail(replacement);
+  }
+  const intptr_t handle = replacement->handle;
+  replacement->handle = REPLACE_NO_HANDLE;
+  if (injected_fault("closing", replacement)) {
+    char ignored[REPLACE_ERROR_SIZE];
+    platform_close(handle, ignored);
+    return fail(replacement);
+  }
+  if (platform_close(handle, replacement->error) != 0) return fail(replacement);
+  if (!target_as_expected(replacement)) {
+    fail(replacement);
+    return REPLACE_TARGET_CHANGED;
+  }
+  if (injected_fault("renaming over the old file", replacement)) return fail(replacement);
+  // An interrupt during the rename waits for it: then it knows whether the
+  // new file took the old one's place.
+  hold_interrupts();
+  const int renamed = platform_rename_over(replacement->temporary, replacement->target,
+                                           replacement->error, replacement->warning);
+  if (renamed == 0) {
+    keep_new_file_on_interrupt();
+    say_nothing_on_interrupt();
+  }
+  release_interrupts();
+  if (renamed == REPLACE_NEW_FILE_KEPT) {
+    // The old file is gone: the new one is all there is, and stays.
+    keep_new_file_on_interrupt();
+    replacement->temporary[0] = '\0';
+    return -1;
+  }
+  if (renamed != 0) return fail(replacement);
+  replacement->temporary[0] = '\0';
+  return 0;
+}
+
+void file_replace_abandon(file_replacement *replacement) {
+  if (replacement->handle != REPLACE_NO_HANDLE) {
+    char ignored[REPLACE_ERROR_SIZE];
+    platform_close(replacement->handle, ignored);
+    replacement->handle = REPLACE_NO_HANDLE;
+  }
+  if (replacement->temporary[0] != '\0') {
+    platform_remove(replacement->temporary);
+    replacement->temporary[0] = '\0';
+    keep_new_file_on_interrupt();
+  }
+}

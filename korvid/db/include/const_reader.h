@@ -1,0 +1,27 @@
+// The header constants reader: the constants text of a database file's first
+// stored line.
+#pragma once
+
+#include <cstddef>
+
+enum constants_found : int {
+  CONSTANTS_FOUND = 0,
+  CONSTANTS_NONE = -1,      // the first stored line is no constants line, or there is none
+  CONSTANTS_TOO_LONG = -2,  // a constants line whose text would not fit haystack_const_line
+};
+
+// The most characters of constants text that the constants line of a
+// merged file holds after its keyword and comma.
+constexpr size_t CONST_TEXT_ROOM = 236;
+
+// Copies what follows the first comma of the first stored line of
+// bytes[0..size) into constants (CONST_LINE_SIZE bytes, korvid.h) when that
+// line begins with the constants keyword: decoded, so with the up to three
+// trailing spaces of decoding. Otherwise constants is left empty. A text
+// longer than CONST_TEXT_ROOM is never cut: CONSTANTS_TOO_LONG.
+constants_found read_constants_bytes(const unsigned char *bytes, size_t size, char *constants);
+
+// The constants reader under the name the program has always given it: the
+// constants text of the file at path into constants (CONST_LINE_SIZE
+// bytes). 0, or -1 when the file cannot be read or holds none that fits.
+int kv_crypt_binary_get_const(const char *path, char *constants);

@@ -1,0 +1,102 @@
+// Reading whole database files into memory, so that stored lines are parsed
+// from one buffer instead of a byte at a time.
+//
+// Only regular files are read. A FIFO, a device or a socket is refused
+// without reading from it: a FIFO with no writer would block the run, and a
+// device such as /dev/zero never ends. They are opened without blocking, so
+// that even the open cannot stall.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+enum file_load_status : int {
+  FILE_LOADED = 0,
+  FILE_NOT_OPENED = -1,   // missing, no permission (errno tells which)
+  FILE_NOT_READ = -2,     // opened but not read to its end (a directory, an I/O error)
+  FILE_NOT_REGULAR = -3,  // a FIFO, device or socket: refused unread
+  FILE_NO_MEMORY = -4,    // no room for the content
+};
+
+// What a name stood for when it was looked at: the same file, unchanged,
+// gives the same identity; a replaced, rewritten or touched one does not.
+struct file_identity {
+  bool exists;
+  unsigned long long device;  // the file system (the volume in the Windows build)
+  unsigned long long object;  // the file in it (inode, or file index)
+  long long size;
+  long long modified;  // last modification, in the system's finest unit
+  // Last change of content or status (ctime), which no ordinary program can
+  // set back: an edit in place whose modification time was restored still
+  // shows here.
+  long long changed;
+};
+
+bool same_identity(const file_identity &a, const file_identity &b);
+
+// Memory for whole files, the one place the database layer takes memory
+// from: size bytes, never null (std::bad_alloc when there is no room). Large blocks come straight
+// from the system, in huge pages where it has them; give_back_file_memory must be told the same
+// size.
+void *take_file_memory(size_t size);
+void give_back_file_memory(void *block, size_t size);
+
+// The allocator of file_bytes. Elements made without a value are left
+// uninitialised: the bytes a buffer grows by are overwritten by the read at
+// once, so zero-filling them first would only cost a pass over the memory
+// (and, for fresh memory, every page fault a pass earlier).
+template <typename T>
+struct file_bytes_allocator {
+  static_assert(alignof(T) <= alignof(std::max_align_t), "file memory is aligned as malloc's");
+  using value_type = T;
+
+  file_bytes_allocator() = default;
+  template <typename U>
+  file_bytes_allocator(const file_bytes_allocator<U> &) noexcept {}
+
+  T *allocate(size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T *>(take_file_memory(count * sizeof(T)));
+  }
+  void deallocate(T *block, size_t count) noexcept {
+    give_back_file_memory(block, count * sizeof(T));
+  }
+
+  template <typename U>
+  void construct(U *at) {
+    ::new (static_cast<void *>(at)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U *at, Args &&...args) {
+    ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+  }
+
+  // Stateless: memory taken by one is given back by any other.
+  template <typename U>
+  bool operator==(const file_bytes_allocator<U> &) const noexcept {
+    return true;
+  }
+};
+
+// The buffer whole files are read into.
+using file_bytes = std::vector<unsigned char, file_bytes_allocator<unsigned char>>;
+
+// Replaces bytes with the file's content, opened in binary mode. On failure
+// bytes is empty and errno tells why where the system said. bytes keeps its
+// memory, so that one buffer can serve file after file.
+file_load_status load_file(const char *path, file_bytes &bytes);
+
+// load_file that also gives the identity of the file it read, taken from the
+// open file itself, so that it is the identity of exactly those bytes.
+file_load_status load_file_identified(const char *path, file_bytes &bytes, file_identity *identity);
+
+// load_file of standard input, read to its end in binary mode.
+file_load_status load_standard_input(file_bytes &bytes);
+
+// The identity of what path names now, a symbolic link itself rather than
+// what it points at. 0 when known (exists false when nothing is there), -1
+// when the system cannot tell.
+int identity_of_name(const char *path, file_identity *identity);

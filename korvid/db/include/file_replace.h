@@ -1,0 +1,90 @@
+// Replacing a file whole, so that a failure never leaves it half written.
+//
+// The new content goes to a fresh file of a unique name in the directory of
+// the file it replaces; it is flushed to the disk and only then renamed over
+// the old file, which the rename swaps in one step. Until the rename the old
+// file is untouched; after a failure the fresh file is removed again.
+//
+// A name that is a symbolic link (or a chain of them) is followed: the file
+// at the end of the chain is replaced and the links stay as they are. The
+// fresh file is readable and writable by its owner only until it is
+// complete; just before the rename it gets the replaced file's permission
+// bits, its owner (or at least its group) where the process may give it,
+// and its extended attributes (POSIX ACLs among them); a new file gets the
+// usual bits (0666 less the umask). In the Windows build names are taken as
+// they stand, and the new file gets the old one's security descriptor.
+//
+// While the fresh file exists, an interrupt of the process removes it (see
+// interrupt_cleanup.h).
+//
+// Results: 0 when done, -1 on failure with `error` saying why. Every failure
+// cleans up by itself: nothing is open and no fresh file is left behind.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "file_load.h"
+
+constexpr int REPLACE_PATH_SIZE = 4096;  // resolved and temporary names, terminator included
+constexpr int REPLACE_ERROR_SIZE = 512;  // the text of `error`
+constexpr intptr_t REPLACE_NO_HANDLE = -1;
+
+// file_replace_commit's result when the target is no longer the file it
+// was when the replacement began (see file_replace_begin_at).
+constexpr int REPLACE_TARGET_CHANGED = -2;
+
+struct file_replacement {
+  char target[REPLACE_PATH_SIZE];     // the file being replaced, links followed
+  char temporary[REPLACE_PATH_SIZE];  // the fresh file; empty when none exists
+  intptr_t handle;                    // open handle of the fresh file, or REPLACE_NO_HANDLE
+  char error[REPLACE_ERROR_SIZE];     // why the last step failed
+  char warning[REPLACE_ERROR_SIZE];   // what of the old file could not be kept; empty if all
+  bool check_target;                  // compare the target with `expected` before the rename
+  file_identity expected;
+};
+
+// Creates the fresh file for path. On failure nothing was created.
+int file_replace_begin(const char *path, file_replacement *replacement);
+
+// Creates the fresh file for target, taken as it stands (its links already
+// resolved by the caller, so that a link changed meanwhile is not followed).
+// When expected is not null, the commit renames only while target is still
+// that file, unchanged (or still absent when expected says it did not exist).
+int file_replace_begin_at(const char *target, const file_identity *expected,
+                          file_replacement *replacement);
+
+// Appends size bytes to the fresh file. On failure the replacement is abandoned.
+int file_replace_write(file_replacement *replacement, const void *data, size_t size);
+
+// Gives the fresh file the old file's permissions and extended attributes,
+// syncs and closes it and renames it over the target. An attribute that
+// cannot be given (the system or the user's rights refuse it) fails
+// nothing: warning says which. On failure the replacement is abandoned and the target is
+// as it was: -1, or REPLACE_TARGET_CHANGED when the target is no longer the
+// expected file.
+int file_replace_commit(file_replacement *replacement);
+
+// Closes and removes the fresh file, if any; the target stays as it was.
+void file_replace_abandon(file_replacement *replacement);
+
+// Writes size bytes to standard output as they are, in binary mode, for a
+// content that goes there instead of into a file. 0, or -1 with error set.
+int write_standard_output(const void *data, size_t size, char *error);
+
+// The longest base of the names of the files beside a file (its new files,
+// its lock file): a file name of up to this many characters is its own
+// base; a longer one is shortened to its first characters and a hash of the
+// whole name, so that two names never share the files beside them and the
+// names stay within the system's limit.
+constexpr int REPLACE_BASE_MAX = 100;
+// New files are named .BASE.kvnew-PID-N beside the file they replace.
+constexpr char REPLACE_NEW_FILE_INFIX[] = ".kvnew-";
+
+// DIRECTORY/.BASE followed by suffix into name (REPLACE_PATH_SIZE bytes).
+// false when it does not fit.
+bool name_beside(const char *target, const char *suffix, char *name);
+
+// Whether name (without a directory part) has exactly the shape of a new
+// file of target: .BASE.kvnew-PID-N, PID and N decimal digits.
+bool is_new_file_of(const char *target, const char *name);

@@ -1,0 +1,55 @@
+// The console of one run: prompts and reports go out, answers come in one
+// line at a time, and notes that are not part of the dialogue (what was
+// passed over, and why) go to err. Tests give their own streams.
+#pragma once
+
+#include <cstdio>
+
+#include "cmnUtility.h"
+
+constexpr int ANSWER_SIZE = 256;  // an answer holds at most 255 characters
+
+struct console {
+  FILE *in;
+  FILE *out;
+  FILE *err;
+  bool flush_lines;  // out is flushed after every print (a console without line buffering)
+};
+
+// stdin, stdout and stderr, out left to its buffering.
+console standard_console();
+
+// Prints to io.out, as fprintf does; flushed at once when io.flush_lines.
+void console_print(const console &io, const char *format, ...) CMN_PRINTF_LIKE(2, 3);
+
+// The longest answer line read. A line that runs on past it (a stream
+// without line feeds) is no answer anyone typed: input counts as ended.
+constexpr size_t ANSWER_LINE_MAX = size_t{64} * 1024;
+
+// Flushes out so that the prompt shows in full, then reads one line of input
+// as one answer: its first ANSWER_SIZE - 1 characters go into answer
+// (cleared first, terminated, without the line end), the rest of the line
+// is read and dropped. A line ends at a line feed, at a NUL byte or at the
+// end of input. false when input has ended before any character, or once a
+// line has run past ANSWER_LINE_MAX characters: from then on every read of
+// the run is false.
+bool console_read_line(const console &io, char *answer);
+
+// The most characters of one text that the console shows; a longer text
+// (a list-file line that is no name at all) is shown cut, with "...".
+constexpr size_t SHOWN_TEXT_MAX = 4096;
+
+struct shown_text {
+  char text[2 * SHOWN_TEXT_MAX + 4];
+};
+
+// text as the console shows it: each control character (below a space, and
+// DEL) as a caret and a letter (^[ for escape, ^? for DEL), never raw, so
+// that no file name or file content can steer the terminal. Other bytes
+// pass unchanged. Names and entries themselves are never changed.
+shown_text shown(const char *text);
+
+// The leading-integer rule: optional blanks and sign, then decimal digits up
+// to the first other character; no digits gives 0. Values beyond int are
+// clamped to its range.
+int leading_integer(const char *text);

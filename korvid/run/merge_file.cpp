@@ -1,0 +1,180 @@
+// The merge of one database file: entry, look up, append or settle.
+#include "merge_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "dup_dialogue.h"
+#include "entry_batch.h"
+#include "file_load.h"
+#include "korvid.h"
+#include "run_memory.h"
+
+namespace {
+
+void report_too_long(const console &io, const char *name) {
+  console_print(io,
+                "\n ERROR: an entry of %s has a key or value longer than %d characters.\n"
+                "    -> SKIPPING this entry.\n",
+                shown(name).text, TEXT_MAX);
+}
+
+// What a file held besides its entries and constants lines: the merge
+// passes it over, and says so once the file is done.
+struct passed_over {
+  long damaged;
+  line_damage first_damage;
+  size_t first_damage_at;
+  long too_long;
+  size_t tail_bytes;
+};
+
+void count_passed_over(const batch_entry &entry, passed_over *passed) {
+  if (entry.result == ENTRY_TOO_LONG) {
+    ++passed->too_long;
+    return;
+  }
+  if (passed->damaged++ == 0) {
+    passed->first_damage = entry.damage;
+    passed->first_damage_at = entry.offset;
+  }
+}
+
+const char *plural(long count, const char *one, const char *many) {
+  return count == 1 ? one : many;
+}
+
+// One line on err: "korvid: NAME: passed over 2 damaged stored lines (the
+// first at byte 67: ...), 1 entry too long to keep and 5 bytes after the
+// last stored line".
+void report_passed_over(const console &io, const char *name, const passed_over &passed) {
+  char parts[3][160];
+  int count = 0;
+  if (passed.damaged > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%ld damaged stored %s (%sbyte %zu: %s)",
+                  passed.damaged, plural(passed.damaged, "line", "lines"),
+                  passed.damaged == 1 ? "" : "the first at ", passed.first_damage_at,
+                  line_damage_text(passed.first_damage));
+  }
+  if (passed.too_long > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%ld %s too long to keep", passed.too_long,
+                  plural(passed.too_long, "entry", "entries"));
+  }
+  if (passed.tail_bytes > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%zu %s after the last stored line",
+                  passed.tail_bytes, passed.tail_bytes == 1 ? "byte" : "bytes");
+  }
+  if (count == 0) return;
+  std::fprintf(io.err, "korvid: %s: passed over ", shown(name).text);
+  for (int i = 0; i < count; ++i) {
+    const char *separator = i == 0 ? "" : i == count - 1 ? " and " : ", ";
+    std::fprintf(io.err, "%s%s", separator, parts[i]);
+  }
+  std::fprintf(io.err, "\n");
+}
+
+// A large list's name index is far beyond the caches, and a lookup would
+// otherwise wait on memory alone: the memory an entry's lookup will read is
+// asked for a few entries before its merge, first its slot of the index,
+// then, once that has arrived, the node the slot names. Entries are still
+// merged one at a time in file order, each lookup seeing every append
+// before it (a key twice in a batch finds its first one).
+constexpr int SLOT_LEAD = 16;
+constexpr int NODE_LEAD = 8;
+
+// false when the list could not take the entry: memory ran out.
+bool merge_entry(const console &io, list_header *list, const batch_entry &entry) {
+  char found[LIST_SLOT_SIZE];
+  if (list_search_ready(list, entry.key, &entry.lookup, found) == 0) {
+    return list_append(list, NATURE_STR_STR, entry.key, entry.value) != 0;
+  }
+  // An identical repeat (from another file, or within this one) is silent.
+  if (std::strcmp(found, entry.value) == 0) return true;
+  return resolve_duplicate(io, list, entry.key, found, entry.value);
+}
+
+void ready_slot(const list_header *list, const batch_entry &entry) {
+  if (entry.result == ENTRY_READ) list_ready_lookup_slot(list, &entry.lookup);
+}
+
+void ready_node(const list_header *list, const batch_entry &entry) {
+  if (entry.result == ENTRY_READ) list_ready_lookup_node(list, &entry.lookup);
+}
+
+merge_status merge_batch(const console &io, const char *name, list_header *list,
+                         const entry_batch &batch, passed_over *passed) {
+  const int count = batch.count;
+  for (int i = 0; i < count && i < SLOT_LEAD; ++i) ready_slot(list, batch.entries[i]);
+  for (int i = 0; i < count && i < NODE_LEAD; ++i) ready_node(list, batch.entries[i]);
+  for (int i = 0; i < count; ++i) {
+    if (i + SLOT_LEAD < count) ready_slot(list, batch.entries[i + SLOT_LEAD]);
+    if (i + NODE_LEAD < count) ready_node(list, batch.entries[i + NODE_LEAD]);
+    switch (batch.entries[i].result) {
+      case ENTRY_READ:
+        // Without memory the merge cannot be whole; the caller must not save it.
+        if (!merge_entry(io, list, batch.entries[i])) return MERGE_OUT_OF_MEMORY;
+        break;
+      case ENTRY_TOO_LONG:
+        report_too_long(io, name);
+        count_passed_over(batch.entries[i], passed);
+        break;
+      case ENTRY_DAMAGED:
+        count_passed_over(batch.entries[i], passed);
+        break;
+      case ENTRY_END:
+      case ENTRY_CONSTANTS:
+        break;
+    }
+  }
+  return MERGE_DONE;
+}
+
+// A batch is 100 KiB and more: from the run's memory, not the stack.
+struct batch_release {
+  void operator()(entry_batch *batch) const { run_give_back_memory(batch); }
+};
+
+entry_batch *new_batch() {
+  static_assert(std::is_trivially_destructible_v<entry_batch>, "a batch is given back as bytes");
+  void *memory = run_take_memory(sizeof(entry_batch));
+  return memory == nullptr ? nullptr : new (memory) entry_batch;
+}
+
+}  // namespace
+
+merge_status merge_database_bytes(const console &io, const char *name, const unsigned char *bytes,
+                                  size_t size, list_header *list) {
+  const std::unique_ptr<entry_batch, batch_release> batch(new_batch());
+  if (batch == nullptr) return MERGE_OUT_OF_MEMORY;
+  db_reader reader = make_reader(bytes, size);
+  passed_over passed{};
+  merge_status status = MERGE_DONE;
+  do {
+    fill_batch(&reader, batch.get());
+    status = merge_batch(io, name, list, *batch, &passed);
+  } while (status == MERGE_DONE && !batch->last);
+  if (status != MERGE_DONE) return status;
+  passed.tail_bytes = size - reader.offset;
+  report_passed_over(io, name, passed);
+  return MERGE_DONE;
+}
+
+merge_status merge_database_file(const console &io, const char *path, file_bytes &buffer,
+                                 list_header *list) {
+  // The whole file is read first: a file that cannot be read to its end
+  // adds nothing, as one that cannot be opened.
+  switch (load_file(path, buffer)) {
+    case FILE_LOADED:
+      return merge_database_bytes(io, path, buffer.data(), buffer.size(), list);
+    case FILE_NO_MEMORY:
+      return MERGE_OUT_OF_MEMORY;
+    case FILE_NOT_OPENED:
+    case FILE_NOT_READ:
+    case FILE_NOT_REGULAR:
+      break;
+  }
+  return MERGE_UNREADABLE;
+}

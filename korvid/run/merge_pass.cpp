@@ -1,0 +1,115 @@
+// The merge pass: the output's entries, then every acceptable input, merged
+// into one list and written over the output file.
+#include "merge_pass.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "db_writer.h"
+#include "korvid.h"
+#include "merge_file.h"
+
+namespace {
+
+bool names_existing_object(const char *name) {
+  struct stat status;
+  return stat(name, &status) == 0;
+}
+
+void skip_input(const console &io) {
+  console_print(io, "\n    -> SKIPPING this file.\n\n");
+}
+
+// An input that names no file is passed over, as list files may name
+// optional files; but a name mistyped would merge nothing without a word,
+// so standard error says which. An empty list-file line names nothing, and
+// the output's own name, when it is new, is no input that was missed.
+void note_passed_over(const char *name, const char *output_name, const console &io) {
+  if (name[0] == '\0' || std::strcmp(name, output_name) == 0) return;
+  const int code = errno;
+  const char *why = code == ENOENT || code == ENOTDIR ? "no such file" : std::strerror(code);
+  std::fprintf(io.err, "korvid: %s: %s; passed over\n", shown(name).text, why);
+}
+
+// MERGE_DONE (also for a skipped input), or MERGE_OUT_OF_MEMORY.
+merge_status read_input(const char *name, const char *output_name, file_bytes &buffer,
+                        list_header *merged, const console &io) {
+  if (!names_existing_object(name)) {
+    note_passed_over(name, output_name, io);
+    return MERGE_DONE;
+  }
+  if (std::strstr(name, ".bin") == nullptr) {
+    console_print(io, "\n ERROR: File %s is not correct name format (*.bin).\n", shown(name).text);
+    skip_input(io);
+    return MERGE_DONE;
+  }
+  console_print(io, "\n READ the BINARY file %s\n", shown(name).text);
+  const merge_status status = merge_database_file(io, name, buffer, merged);
+  if (status != MERGE_UNREADABLE) return status;
+  console_print(io, "\n ERROR: File %s cannot be read.\n", shown(name).text);
+  skip_input(io);
+  return MERGE_DONE;
+}
+
+// The output file comes first in the input list. It was read at the start
+// of the run and is merged from those bytes, never read a second time: a
+// second read could fail, or find another file, and the merge would then
+// replace the output with the other inputs alone.
+merge_status read_output(const run_request &request, const output_file &output, list_header *merged,
+                         const console &io) {
+  if (!output.identity.exists) return MERGE_DONE;  // a new output: nothing to merge yet
+  console_print(io, "\n READ the BINARY file %s\n", shown(request.output_name).text);
+  return merge_database_bytes(io, request.output_name, output.bytes.data(), output.bytes.size(),
+                              merged);
+}
+
+merge_status read_every_input(const run_request &request, const output_file &output,
+                              list_header *merged, const console &io) {
+  merge_status status = read_output(request, output, merged, io);
+  // One buffer for every input file, so that its memory is touched once.
+  file_bytes buffer;
+  const list_node *node = request.inputs->head;
+  for (int i = 1; i < request.inputs->num && status == MERGE_DONE; ++i) {
+    node = node->next;
+    char input_name[NAME_SIZE] = {};
+    std::snprintf(input_name, sizeof input_name, "%s", node->name);
+    status = read_input(input_name, request.output_name, buffer, merged, io);
+  }
+  return status;
+}
+
+bool report_out_of_memory(const char *output_name, const console &io) {
+  console_print(io, "\n\nERROR: out of memory while merging; %s was not replaced.\n",
+                shown(output_name).text);
+  return false;
+}
+
+}  // namespace
+
+bool merge_inputs(const run_request &request, const output_file &output, const console &io) {
+  list_header *merged = list_init();
+  if (merged == nullptr) return report_out_of_memory(request.output_name, io);
+  if (read_every_input(request, output, merged, io) != MERGE_DONE) {
+    list_free(&merged);
+    return report_out_of_memory(request.output_name, io);
+  }
+  const shown_text output_shown = shown(request.output_name);
+  console_print(io, "\n WRITE the MERGED BINARY file %s\n", output_shown.text);
+  char warning[REPLACE_ERROR_SIZE];
+  const write_status saved =
+      write_database_over(io.out, output_shown.text, output.target, output.identity,
+                          haystack_const_line, merged, warning);
+  if (saved == WRITE_DONE && warning[0] != '\0') {
+    std::fprintf(io.err, "korvid: %s: %s\n", output_shown.text, warning);
+  }
+  list_free(&merged);
+  if (saved == WRITE_TARGET_CHANGED) {
+    console_print(io,
+                  "\n\nERROR: output file %s was changed by another program during the merge; it "
+                  "was not replaced.\n",
+                  output_shown.text);
+  }
+  return saved == WRITE_DONE;
+}

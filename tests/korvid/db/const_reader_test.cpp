@@ -1,0 +1,105 @@
+// The header constants reader: the constants text of a file's first
+// stored line, never cut.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "const_reader.h"
+#include "db_format.h"
+#include "db_test_support.h"
+
+namespace {
+
+using ConstReaderTest = DatabaseFiles;
+
+const std::string CONSTANTS = "0.010000,0.010000,0.010000,0.010000,0.010000";
+
+TEST_F(ConstReaderTest, GetConstReturnsTheTextAfterTheFirstComma) {
+  struct const_case {
+    std::vector<std::string> lines;
+    std::string constants;  // with the trailing spaces of decoding
+  };
+  const const_case cases[] = {
+      // 63 characters: one space of padding comes back.
+      {{"HAYSTACK_DEF_CONST," + CONSTANTS, "k1,x,2000-01-02,10:20"}, CONSTANTS + " "},
+      {{"HAYSTACK_DEF_CONST,0.02,0.02,0.02,0.02,0.02"}, "0.02,0.02,0.02,0.02,0.02 "},
+      // 64 characters: the all-space last group decodes to NULs.
+      {{"HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.0100000"},
+       "0.010000,0.010000,0.010000,0.010000,0.0100000"},
+      // Only the first 18 characters are compared.
+      {{"HAYSTACK_DEF_CONSTXYZ,1,2"}, "1,2   "},
+      {{"HAYSTACK_DEF_CONST,"}, " "},
+      // The pair 0A 7D inside a group (" s E") does not end the line.
+      {{"HAYSTACK_DEF_CONST,1 s E2"}, "1 s E2   "},
+  };
+  for (const const_case &c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    const std::string name = write_lines("const.bin", c.lines);
+    char constants[CONST_LINE_SIZE] = {};
+    EXPECT_EQ(kv_crypt_binary_get_const(name.c_str(), constants), 0);
+    EXPECT_EQ(std::string(constants), c.constants);
+  }
+}
+
+TEST_F(ConstReaderTest, GetConstFailsWithoutAConstantsLineFirst) {
+  const bytes_t torn{0x03, 0x60, 0x8F, 0x46, 0x0A, 0x7D};
+  struct no_const_case {
+    const char *what;
+    std::string name;
+  };
+  const no_const_case cases[] = {
+      {"missing", path("missing.bin")},
+      {"empty", write("empty.bin", {})},
+      {"keyword alone", write_lines("bare.bin", {"HAYSTACK_DEF_CONST"})},
+      {"entry first", write_lines("late.bin", {"k1,x,1,2", "HAYSTACK_DEF_CONST," + CONSTANTS})},
+      {"lower case", write_lines("lower.bin", {"haystack_def_const," + CONSTANTS})},
+      {"first line torn", write("torn.bin", torn)},
+      // Four spaces on a group boundary end the decoded text before the comma.
+      {"comma after NULs", write_lines("nul.bin", {"HAYSTACK_DEF_CONST      ,1"})},
+      {"not a database", write("text.bin", {'H', 'A', 'Y', '\n'})},
+  };
+  for (const no_const_case &c : cases) {
+    char constants[CONST_LINE_SIZE];
+    std::memset(constants, 'X', sizeof constants);
+    EXPECT_EQ(kv_crypt_binary_get_const(c.name.c_str(), constants), -1) << c.what;
+    EXPECT_EQ(constants[0], '\0') << c.what;
+  }
+}
+
+TEST_F(ConstReaderTest, GetConstNeverCutsAConstantsText) {
+  // Keyword and comma are 19 characters; 233 more end on a group boundary
+  // and come back as they are, 234 more decode as 237 with the padding,
+  // more than the constants line of a merged file holds after its comma.
+  const std::string fits = "HAYSTACK_DEF_CONST," + std::string(233, '1');
+  char constants[CONST_LINE_SIZE] = {};
+  ASSERT_EQ(kv_crypt_binary_get_const(write_lines("fits.bin", {fits}).c_str(), constants), 0);
+  EXPECT_EQ(std::string(constants), std::string(233, '1'));
+
+  const std::vector<std::string> too_long = {
+      "HAYSTACK_DEF_CONST," + std::string(234, '1'),
+      "HAYSTACK_DEF_CONST," + std::string(5000, '1'),
+      // A first field that goes on for thousands of characters: an entry
+      // whose key is too long, and no text that a merged file could keep.
+      "HAYSTACK_DEF_CONST" + std::string(5000, 'K') + ",1,2",
+  };
+  for (const std::string &line : too_long) {
+    const std::string bytes = stored(line);
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    EXPECT_EQ(read_constants_bytes(data, bytes.size(), constants), CONSTANTS_TOO_LONG)
+        << line.size();
+    EXPECT_EQ(constants[0], '\0');
+  }
+}
+
+TEST_F(ConstReaderTest, ConstantsAreReadFromTheBytesGiven) {
+  const bytes_t bytes = pack({"HAYSTACK_DEF_CONST,0.02,0.02,0.02,0.02,0.02", "k,v"});
+  char constants[CONST_LINE_SIZE] = {};
+  ASSERT_EQ(read_constants_bytes(bytes.data(), bytes.size(), constants), CONSTANTS_FOUND);
+  EXPECT_EQ(std::string(constants), "0.02,0.02,0.02,0.02,0.02 ");
+  EXPECT_EQ(read_constants_bytes(bytes.data(), 0, constants), CONSTANTS_NONE);
+  EXPECT_EQ(constants[0], '\0');
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Loading database files: every byte of files of any size, the buffer kept
+// between files, the identity of what was read, and the failures.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db_test_seams.h"
+#include "db_test_support.h"
+#include "file_load.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using FileLoadTest = DatabaseFiles;
+
+// What load_file left in its buffer, to compare with what was written.
+bytes_t loaded(const file_bytes &bytes) {
+  return bytes_t(bytes.begin(), bytes.end());
+}
+
+bytes_t random_bytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  bytes_t bytes(size);
+  for (unsigned char &b : bytes) b = static_cast<unsigned char>(random());
+  // The bytes that text mode would change or stop at.
+  const unsigned char special[] = {0x0D, 0x0A, 0x1A, 0x00};
+  for (size_t i = 0; i < size; i += 97) bytes[i] = special[(i / 97) % 4];
+  return bytes;
+}
+
+TEST_F(FileLoadTest, LoadFileReadsEveryByteOfFilesOfAnySize) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{7}, size_t{65535}, size_t{65536}, size_t{65537},
+                      size_t{1} << 20}) {
+    const bytes_t content = random_bytes(size, static_cast<unsigned>(size));
+    const std::string name = write("load.bin", content);
+    file_bytes bytes{1, 2, 3};
+    ASSERT_EQ(load_file(name.c_str(), bytes), FILE_LOADED) << size;
+    EXPECT_TRUE(loaded(bytes) == content) << size;
+  }
+}
+
+// One buffer serves every input of a run: each load holds exactly the file
+// it read, whatever the buffer held before, larger or smaller, and a load
+// that fails leaves it empty.
+TEST_F(FileLoadTest, LoadFileIntoABufferThatServedAnotherFile) {
+  file_bytes bytes;
+  unsigned seed = 1;
+  for (size_t size :
+       {size_t{1} << 20, size_t{10}, size_t{0}, size_t{70000}, size_t{70000}, size_t{1} << 20}) {
+    const bytes_t content = random_bytes(size, ++seed);
+    const std::string name = write("reused.bin", content);
+    ASSERT_EQ(load_file(name.c_str(), bytes), FILE_LOADED) << size;
+    EXPECT_TRUE(loaded(bytes) == content) << size;
+  }
+  EXPECT_EQ(load_file(path("missing.bin").c_str(), bytes), FILE_NOT_OPENED);
+  EXPECT_TRUE(bytes.empty());
+  const std::string name = write("reused.bin", random_bytes(5000, 99));
+  ASSERT_EQ(load_file(name.c_str(), bytes), FILE_LOADED);
+  load_fail_reads_after(100);
+  EXPECT_EQ(load_file(name.c_str(), bytes), FILE_NOT_READ);
+  load_fail_reads_after(-1);
+  EXPECT_TRUE(bytes.empty());
+}
+
+// Files of megabytes are read into memory taken from the system, smaller
+// ones into malloc's; one buffer passes between the two as files of either
+// size follow each other, its growth left uninitialised each time. Whatever
+// memory it holds, a load gives exactly the file's bytes and size: nothing
+// of a former, larger file, and no byte the read did not write.
+TEST_F(FileLoadTest, LoadFileGivesExactlyTheFileAcrossLargeAndSmallBuffers) {
+  const size_t mib = size_t{1} << 20;
+  const size_t sizes[] = {5 * mib + 7, 3 * mib,     mib - 1, 100,    mib,
+                          5 * mib + 7, 6 * mib + 1, 0,       2 * mib};
+  file_bytes reused;
+  unsigned seed = 100;
+  for (size_t size : sizes) {
+    const bytes_t content = random_bytes(size, ++seed);
+    const std::string name = write("sized.bin", content);
+    ASSERT_EQ(load_file(name.c_str(), reused), FILE_LOADED) << size;
+    EXPECT_EQ(reused.size(), size);
+    EXPECT_TRUE(loaded(reused) == content) << size;
+    file_bytes fresh;
+    ASSERT_EQ(load_file(name.c_str(), fresh), FILE_LOADED) << size;
+    EXPECT_TRUE(loaded(fresh) == content) << size;
+  }
+}
+
+// Memory that cannot be had, sizes whose byte count overflows included, is
+// std::bad_alloc (which load_file turns into FILE_NO_MEMORY), and a buffer
+// that could not grow keeps what it held.
+TEST(FileBytes, MemoryThatCannotBeHadIsBadAlloc) {
+  file_bytes bytes{1, 2, 3};
+  EXPECT_THROW(bytes.resize(size_t{1} << 62), std::bad_alloc);
+  EXPECT_TRUE(loaded(bytes) == (bytes_t{1, 2, 3}));
+  file_bytes_allocator<unsigned char> allocator;
+  EXPECT_THROW(static_cast<void>(allocator.allocate(SIZE_MAX)), std::bad_alloc);
+  EXPECT_THROW(static_cast<void>(file_bytes_allocator<long>().allocate(SIZE_MAX / 4)),
+               std::bad_alloc);
+}
+
+TEST_F(FileLoadTest, LoadFileFailsOnMissingFileAndDirectory) {
+  file_bytes bytes{1, 2, 3};
+  EXPECT_EQ(load_file(path("missing.bin").c_str(), bytes), FILE_NOT_OPENED);
+  EXPECT_TRUE(bytes.empty());
+
+  // A directory opens on Linux and fails at the first read (EISDIR); the
+  // Windows runtime refuses to open it. Never an empty file.
+  fs::create_directory(dir_ / "dir.bin");
+  bytes = {1, 2, 3};
+  const file_load_status status = load_file(path("dir.bin").c_str(), bytes);
+#ifdef _WIN32
+  EXPECT_EQ(status, FILE_NOT_OPENED);
+#else
+  EXPECT_EQ(status, FILE_NOT_READ);
+#endif
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileLoadTest, LoadFileFailsOnFileWithoutReadPermission) {
+  const std::string name = write("locked.bin", {1, 2, 3});
+  fs::permissions(name, fs::perms::none);
+  if (permissions_ignored(name)) GTEST_SKIP() << "permissions do not stop this user";
+  file_bytes bytes;
+  EXPECT_EQ(load_file(name.c_str(), bytes), FILE_NOT_OPENED);
+}
+
+TEST_F(FileLoadTest, LoadFileGivesTheIdentityOfWhatItRead) {
+  const std::string name = write("id.bin", {1, 2, 3});
+  file_bytes bytes;
+  file_identity read_identity;
+  ASSERT_EQ(load_file_identified(name.c_str(), bytes, &read_identity), FILE_LOADED);
+  EXPECT_TRUE(read_identity.exists);
+  EXPECT_EQ(read_identity.size, 3);
+  file_identity named;
+  ASSERT_EQ(identity_of_name(name.c_str(), &named), 0);
+  EXPECT_TRUE(same_identity(read_identity, named));
+
+  // Rewritten in place with as many bytes, with a later modification time.
+  fs::last_write_time(name, fs::last_write_time(name) + std::chrono::seconds(5));
+  ASSERT_EQ(identity_of_name(name.c_str(), &named), 0);
+  EXPECT_FALSE(same_identity(read_identity, named)) << "a touched file";
+
+  // Replaced by another file of the same size and time.
+  const std::string other = write("other.bin", {1, 2, 3});
+  fs::last_write_time(other, fs::last_write_time(name));
+  ASSERT_EQ(load_file_identified(name.c_str(), bytes, &read_identity), FILE_LOADED);
+  fs::rename(other, name);
+  ASSERT_EQ(identity_of_name(name.c_str(), &named), 0);
+  EXPECT_FALSE(same_identity(read_identity, named)) << "a replaced file";
+
+  fs::remove(name);
+  ASSERT_EQ(identity_of_name(name.c_str(), &named), 0);
+  EXPECT_FALSE(named.exists);
+  EXPECT_FALSE(same_identity(read_identity, named)) << "a removed file";
+  EXPECT_TRUE(same_identity(named, file_identity{})) << "two absences are the same";
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The console's answers: one line of input is one answer, however long it
+// is up to a bound, and nothing of one line comes back as the answer to the
+// next question. What is shown on the console shows no control character.
+#include "console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_test_seams.h"
+#include "run_test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string repeat(const std::string &text, size_t count) {
+  std::string result;
+  for (size_t i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+class ConsoleTest : public ScratchDir {
+ protected:
+  // Every answer that console_read_line gives for input, until it reports
+  // the end (at most a thousand, so that a fault cannot loop for ever).
+  std::vector<std::string> answers(const std::string &input) {
+    console_restart();
+    ScriptedConsole console(dir_, input);
+    EXPECT_TRUE(console.ready());
+    std::vector<std::string> result;
+    char answer[ANSWER_SIZE];
+    while (result.size() < 1000 && console_read_line(console.io(), answer)) {
+      EXPECT_EQ(answer[ANSWER_SIZE - 1], '\0');
+      result.emplace_back(answer);
+    }
+    return result;
+  }
+};
+
+TEST_F(ConsoleTest, OneLineIsOneAnswerWhateverItsLength) {
+  struct line_case {
+    const char *what;
+    std::string input;
+    std::vector<std::string> answers;
+  };
+  const std::string x255(255, 'x');
+  const line_case cases[] = {
+      {"short lines", "12\n3\n", {"12", "3"}},
+      {"empty lines", "\n\n", {"", ""}},
+      {"no input", "", {}},
+      {"255 characters fit whole", x255 + "\n2\n", {x255, "2"}},
+      {"256 characters: the last one is dropped", x255 + "y\n2\n", {x255, "2"}},
+      {"60,000 digits: the rest is dropped",
+       "1" + std::string(59999, '9') + "\n2\n",
+       {"1" + std::string(254, '9'), "2"}},
+      {"the longest line read",
+       std::string(ANSWER_LINE_MAX, '9') + "\n2\n",
+       {std::string(255, '9'), "2"}},
+      // A line that runs on, as from `yes | tr -d '\\n'`: input has ended,
+      // and stays ended for every later question of the run.
+      {"one character more: input counts as ended",
+       "1\n" + std::string(ANSWER_LINE_MAX + 1, '9') + "\n2\n3\n",
+       {"1"}},
+      {"a last line without a line feed", "1\n7", {"1", "7"}},
+      {"a long last line without a line feed", x255 + "zzz", {x255}},
+      {"a carriage return is text", "1\r\n", {"1\r"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(answers(c.input), c.answers);
+  }
+}
+
+TEST_F(ConsoleTest, NulBytesEndLinesSoThatAStreamOfThemEnds) {
+  struct nul_case {
+    const char *what;
+    std::string input;
+    std::vector<std::string> answers;
+  };
+  const std::string x255(255, 'x');
+  const nul_case cases[] = {
+      {"within a line", "ab\0cd\n"s, {"ab", "cd"}},
+      {"alone, without line feeds", "\0\0\0"s, {"", "", ""}},
+      {"past the first 255 characters", x255 + "yy" + '\0' + "3\n", {x255, "3"}},
+      {"more than 255 of them", std::string(300, '\0'), std::vector<std::string>(300, "")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(answers(c.input), c.answers);
+  }
+}
+
+TEST(Shown, ControlCharactersShowAsCaretLetters) {
+  struct shown_case {
+    std::string text;
+    std::string shown;
+  };
+  const shown_case cases[] = {
+      {"plain.bin", "plain.bin"},
+      {"\x1b[2J\x1b[Hfake prompt", "^[[2J^[[Hfake prompt"},
+      {"tab\there, bell\a, DEL\x7f", "tab^Ihere, bell^G, DEL^?"},
+      {"\x01\x1f", "^A^_"},
+      {"caf\xc3\xa9.bin", "caf\xc3\xa9.bin"},  // UTF-8 passes as it is
+      {std::string(SHOWN_TEXT_MAX, 'n'), std::string(SHOWN_TEXT_MAX, 'n')},
+      {std::string(SHOWN_TEXT_MAX + 1, 'n'), std::string(SHOWN_TEXT_MAX, 'n') + "..."},
+      {std::string(SHOWN_TEXT_MAX, '\x1b'), repeat("^[", SHOWN_TEXT_MAX)},
+  };
+  for (const auto &c : cases) EXPECT_EQ(shown(c.text.c_str()).text, c.shown) << c.text.size();
+}
+
+}  // namespace

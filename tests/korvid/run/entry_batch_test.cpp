@@ -1,0 +1,187 @@
+// Entries decoded a batch at a time: the batches hold exactly what the
+// reader reads, in order; a merge of a file of many batches asks the same
+// questions and keeps the same entries as merges of the same lines in
+// small pieces.
+#include "entry_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dup_dialogue.h"
+#include "merge_file.h"
+#include "run_test_seams.h"
+#include "run_test_support.h"
+
+namespace {
+
+struct read_result {
+  entry_result result;
+  std::string key;
+  std::string value;
+  bool operator==(const read_result &) const = default;
+};
+
+std::vector<read_result> read_all_entries(const std::string &bytes) {
+  db_reader reader =
+      make_reader(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+  std::vector<read_result> results;
+  for (;;) {
+    db_entry entry;
+    const entry_result result = read_entry(&reader, &entry);
+    if (result == ENTRY_END) return results;
+    if (result == ENTRY_READ) {
+      results.push_back({result, entry.key, entry.value});
+    } else {
+      results.push_back({result, "", ""});
+    }
+  }
+}
+
+struct batched_results {
+  std::vector<read_result> entries;
+  int batches = 0;
+  int short_batches = 0;  // full of text before full of entries, not the last
+  bool hashes_agree = true;
+};
+
+batched_results batch_all_entries(const std::string &bytes) {
+  db_reader reader =
+      make_reader(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+  auto batch = std::make_unique<entry_batch>();
+  batched_results batched;
+  do {
+    fill_batch(&reader, batch.get());
+    ++batched.batches;
+    if (!batch->last && batch->count < BATCH_ENTRIES) ++batched.short_batches;
+    for (int i = 0; i < batch->count; ++i) {
+      const batch_entry &entry = batch->entries[i];
+      if (entry.result != ENTRY_READ) {
+        batched.entries.push_back({entry.result, "", ""});
+        continue;
+      }
+      batched.entries.push_back({entry.result, entry.key, entry.value});
+      list_lookup expected;
+      list_hash_lookup(entry.key, &expected);
+      if (expected.hash != entry.lookup.hash) batched.hashes_agree = false;
+    }
+  } while (!batch->last);
+  return batched;
+}
+
+// Lines of every kind the reader tells apart, many batches' worth: entries
+// short and at the limits, too long ones, damaged lines, constants lines,
+// repeats, and runs of long entries that fill a batch's text before its
+// entries.
+std::string mixed_file(int lines) {
+  std::string bytes;
+  const std::string longest(TEXT_MAX, 'v');
+  for (int i = 0; i < lines; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 11) {
+      case 0:
+        bytes += stored(",leading,comma" + n);
+        break;
+      case 1:
+        bytes += stored("k" + n + "," + longest.substr(n.size() + 1));
+        break;
+      case 2:
+        bytes += stored(std::string(TEXT_MAX + 1, 'k') + ",too long key");
+        break;
+      case 3:
+        bytes += stored("no comma here " + n);
+        break;
+      case 4:
+        bytes += stored(std::string(CONST_PREFIX) + "1,2,3,4,5");
+        break;
+      case 5:
+        bytes += stored("k" + n + "," + longest + "x");
+        break;
+      case 6:
+        bytes += stored("repeat,same value");
+        break;
+      default:
+        if (i % 3000 < 600) {
+          bytes += stored(std::string(TEXT_MAX - 8, 'L') + n + "," + longest);
+        } else {
+          bytes += stored("st_" + n + ",Place " + n + ",2001-02-03,04:05");
+        }
+        break;
+    }
+  }
+  return bytes;
+}
+
+TEST(EntryBatch, HoldsWhatTheReaderReadsInOrder) {
+  const std::string bytes = mixed_file(20000);
+  const std::vector<read_result> expected = read_all_entries(bytes);
+  ASSERT_GT(expected.size(), static_cast<size_t>(3 * BATCH_ENTRIES));
+  const batched_results batched = batch_all_entries(bytes);
+  EXPECT_TRUE(batched.entries == expected);
+  EXPECT_TRUE(batched.hashes_agree);
+  EXPECT_GT(batched.short_batches, 0);
+}
+
+TEST(EntryBatch, EmptyAndEntrylessFilesGiveOneLastBatch) {
+  for (const std::string &bytes : {std::string(), stored("no comma"), std::string("\x01\x02")}) {
+    const batched_results batched = batch_all_entries(bytes);
+    EXPECT_EQ(batched.batches, 1);
+    EXPECT_EQ(batched.entries, read_all_entries(bytes));
+  }
+}
+
+class BatchMergeTest : public DialogueScratchDir {
+ protected:
+  // Merges each piece in turn into list with the given answers; gives what
+  // went to the console.
+  std::string merge(const std::vector<std::string> &pieces, list_header *list,
+                    const std::string &answers) {
+    ScriptedConsole console(dir_, answers);
+    EXPECT_TRUE(console.ready());
+    for (const std::string &piece : pieces) {
+      EXPECT_EQ(merge_database_bytes(console.io(), "in.bin",
+                                     reinterpret_cast<const unsigned char *>(piece.data()),
+                                     piece.size(), list),
+                MERGE_DONE);
+    }
+    return console.output();
+  }
+};
+
+// Keys repeat with other dates, so that the dialogue asks, answered one
+// question at a time and then by a standing choice, in batches decoded
+// before the entries ahead of them were merged.
+TEST_F(BatchMergeTest, ALargeFileMergesAsItsLinesDoInSmallPieces) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30000; ++i) {
+    const int key = i % 4000 == 17 ? 5 : i;
+    lines.push_back("st_" + std::to_string(key) + ",Place " + std::to_string(i) + ",20" +
+                    std::to_string(10 + i % 13) + "-01-01,00:00");
+    if (i % 997 == 0) lines.push_back(std::string(TEXT_MAX + 5, 'x') + ",too long");
+  }
+  std::string whole;
+  std::vector<std::string> pieces(1);
+  for (const std::string &line : lines) {
+    const std::string one = stored(line);
+    whole += one;
+    if (pieces.back().size() > 10000) pieces.emplace_back();
+    pieces.back() += one;
+  }
+  ASSERT_GT(whole.size(), size_t{1} << 20);
+  const std::string answers = "3\n1\n2\n1\n";
+
+  ScopedList whole_list;
+  const std::string whole_output = merge({whole}, whole_list.get(), answers);
+  dup_dialogue_restart();
+  ScopedList pieces_list;
+  const std::string pieces_output = merge(pieces, pieces_list.get(), answers);
+
+  EXPECT_NE(whole_output.find("Duplicate entries found for st_5"), std::string::npos);
+  EXPECT_EQ(whole_output, pieces_output);
+  EXPECT_EQ(entries_of(whole_list.get()), entries_of(pieces_list.get()));
+  EXPECT_EQ(whole_list.get()->num, 30000 - 8);  // eight lines repeat st_5
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Helpers for the tests of the database layer and of what builds on it:
+// database bytes built from plain lines, the entries of a list, and a
+// scratch directory to write database files into.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "byte_files.h"
+#include "list.h"
+#include "scratch_dir.h"
+#include "stored_line.h"
+
+using bytes_t = std::vector<unsigned char>;
+
+// One stored line: text plus a line feed, encoded, then the terminator.
+inline std::string stored(const std::string &text) {
+  std::vector<unsigned char> bytes;
+  EXPECT_TRUE(store_line((text + "\n").c_str(), bytes));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+inline std::string stored_lines(const std::vector<std::string> &texts) {
+  std::string bytes;
+  for (const auto &text : texts) bytes += stored(text);
+  return bytes;
+}
+
+using entry_list = std::vector<std::pair<std::string, std::string>>;
+
+// The (name, type) of every node, in chain order.
+inline entry_list entries_of(const list_header *list) {
+  entry_list result;
+  const list_node *node = list->head;
+  for (int i = 0; i < list->num && node != nullptr; ++i, node = node->next) {
+    result.emplace_back(node->name, node->type);
+  }
+  return result;
+}
+
+// A list of nature 100 freed at the end of the scope.
+class ScopedList {
+ public:
+  ScopedList() : list_(list_init()) {}
+  explicit ScopedList(const entry_list &entries) : list_(list_init()) {
+    for (const auto &[name, type] : entries) {
+      list_append(list_, NATURE_STR_STR, name.c_str(), type.c_str());
+    }
+  }
+  ~ScopedList() { list_free(&list_); }
+  ScopedList(const ScopedList &) = delete;
+  ScopedList &operator=(const ScopedList &) = delete;
+  list_header *get() const { return list_; }
+
+ private:
+  list_header *list_;
+};
+
+// The stored lines of plain lines, as bytes.
+inline bytes_t pack(const std::vector<std::string> &lines) {
+  const std::string bytes = stored_lines(lines);
+  return bytes_t(bytes.begin(), bytes.end());
+}
+
+inline bytes_t operator+(bytes_t a, const bytes_t &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A stream of messages, written to a file that text() reads back.
+class CapturedStream {
+ public:
+  CapturedStream() : file_(std::tmpfile()) {}
+  ~CapturedStream() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  CapturedStream(const CapturedStream &) = delete;
+  CapturedStream &operator=(const CapturedStream &) = delete;
+
+  FILE *get() const { return file_; }
+
+  std::string text() const {
+    std::string result;
+    std::fflush(file_);
+    std::rewind(file_);
+    for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) result += static_cast<char>(c);
+    return result;
+  }
+
+ private:
+  FILE *file_;
+};
+
+// A scratch directory that files of bytes or of stored lines are written into.
+class DatabaseFiles : public ScratchDir {
+ protected:
+  std::string write(const std::string &name, const bytes_t &bytes) const {
+    write_bytes(path(name), std::string(bytes.begin(), bytes.end()));
+    return path(name);
+  }
+
+  // A file holding the given plain lines (each without its line feed) as
+  // the writer stores them.
+  std::string write_lines(const std::string &name, const std::vector<std::string> &lines) const {
+    write_bytes(path(name), stored_lines(lines));
+    return path(name);
+  }
+
+  // Whether a file made unreadable by its permissions can still be opened
+  // (running as an administrator, or a file system without permissions).
+  static bool permissions_ignored(const std::string &full) {
+    FILE *file = std::fopen(full.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+  }
+};
+
