@@ -1,7 +1,5 @@
 #include "console.h"
 
-#include <cctype>
-#include <climits>
 #include <cstdarg>
 #include <cstring>
 
@@ -73,18 +71,4 @@ shown_text shown(const char *text) {
   }
   result.text[used] = '\0';
   return result;
-}
-
-int leading_integer(const char *text) {
-  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = (*text++ == '-');
-  long long value = 0;
-  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
-    if (value <= INT_MAX) value = value * 10 + (*text - '0');
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
 }

@@ -6,17 +6,15 @@
 #include <cstring>
 
 #include "db_format.h"
+#include "entry_fields.h"
 #include "korvid.h"
 #include "run_test_seams.h"
 
 namespace {
 
-constexpr int FIELD_SIZE = TEXT_MAX + 1;  // a field is part of a value, so it fits whole
-constexpr int DATE_PIECES = 3;
-
 constexpr int CHOICE_NONE = 0;
-constexpr int CHOICE_LATEST = 1;
-constexpr int CHOICE_EARLIEST = 2;
+constexpr int CHOICE_LATEST = DATE_CHOICE_LATEST;
+constexpr int CHOICE_EARLIEST = DATE_CHOICE_EARLIEST;
 constexpr int CHOICE_ASK = 3;
 
 constexpr int SELECT_FIRST = 1;
@@ -32,32 +30,6 @@ constexpr int UNSETTLED_ANSWERS_MAX = 100;
 // for the rest of the run: without it, every later duplicate would ask
 // again and read nothing, and a menu answer that falls back would loop.
 bool answers_ended = false;
-
-struct entry_fields {
-  char location[FIELD_SIZE];
-  char date[FIELD_SIZE];
-  char time[FIELD_SIZE];
-};
-
-// Copies the next run of characters not in separators into field (at most
-// FIELD_SIZE - 1 of them) and moves *cursor past it. Leading separators are
-// skipped, so runs of separators count as one. false when none is left.
-bool next_piece(const char **cursor, const char *separators, char *field) {
-  const char *start = *cursor + std::strspn(*cursor, separators);
-  const size_t length = std::strcspn(start, separators);
-  *cursor = start + length;
-  if (length == 0) return false;
-  std::snprintf(field, FIELD_SIZE, "%.*s", static_cast<int>(length), start);
-  return true;
-}
-
-void split_fields(const char *value, entry_fields *fields) {
-  std::memset(fields, 0, sizeof *fields);
-  const char *cursor = value;
-  if (!next_piece(&cursor, ",", fields->location)) return;
-  if (!next_piece(&cursor, ",", fields->date)) return;
-  next_piece(&cursor, ",", fields->time);
-}
 
 void print_menu(const console &io) {
   console_print(io, "\n\nChoose option for duplicate entries:");
@@ -96,22 +68,6 @@ bool read_answer(const console &io, int *number, int *unsettled) {
 }
 
 }  // namespace
-
-int date_number(const char *date) {
-  char joined[FIELD_SIZE] = {};
-  size_t used = 0;
-  const char *cursor = date;
-  for (int piece = 0; piece < DATE_PIECES; ++piece) {
-    char text[FIELD_SIZE] = {};
-    if (!next_piece(&cursor, "-\n", text)) break;
-    const size_t length = std::strlen(text);
-    const size_t room = sizeof joined - 1 - used;
-    const size_t taken = length < room ? length : room;
-    std::memcpy(joined + used, text, taken);
-    used += taken;
-  }
-  return leading_integer(joined);
-}
 
 bool dup_answers_ended() {
   return answers_ended;
@@ -168,15 +124,13 @@ bool resolve_duplicate(const console &io, list_header *list, const char *key,
       continue;
     }
 
-    const int first_date = date_number(first.date);
-    const int second_date = date_number(second.date);
-    if (dup_set == CHOICE_LATEST) {
-      console_print(io, "\n  Database updated with latest entry.\n");
-      return first_date >= second_date || list_update(list, NATURE_STR_STR, key, second_value) != 0;
-    }
-    if (dup_set == CHOICE_EARLIEST) {
-      console_print(io, "\n  Database updated with earliest entry.\n");
-      return first_date <= second_date || list_update(list, NATURE_STR_STR, key, second_value) != 0;
+    if (dup_set == CHOICE_LATEST || dup_set == CHOICE_EARLIEST) {
+      const auto choice = static_cast<date_choice>(dup_set);
+      console_print(io, choice == DATE_CHOICE_LATEST
+                            ? "\n  Database updated with latest entry.\n"
+                            : "\n  Database updated with earliest entry.\n");
+      return !date_choice_takes_second(choice, date_number(first.date), date_number(second.date)) ||
+             list_update(list, NATURE_STR_STR, key, second_value) != 0;
     }
     // A number the menu does not offer: ask again.
     dup_set = CHOICE_NONE;

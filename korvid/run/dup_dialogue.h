@@ -16,10 +16,5 @@
 bool resolve_duplicate(const console &io, list_header *list, const char *key,
                        const char *first_value, const char *second_value);
 
-// The date number of a date field: its first three pieces between '-' and
-// line feeds joined and read by the leading-integer rule ("2001-03-02" gives
-// 20010302, "2001-Mar-02" 2001, "" 0).
-int date_number(const char *date);
-
 // Whether standard input ended during the dialogue of this run.
 bool dup_answers_ended();

@@ -48,8 +48,3 @@ struct shown_text {
 // that no file name or file content can steer the terminal. Other bytes
 // pass unchanged. Names and entries themselves are never changed.
 shown_text shown(const char *text);
-
-// The leading-integer rule: optional blanks and sign, then decimal digits up
-// to the first other character; no digits gives 0. Values beyond int are
-// clamped to its range.
-int leading_integer(const char *text);

@@ -1,12 +1,13 @@
 // The header constants reader: the constants text of a file's first
 // stored line, never cut.
+#include "const_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "const_reader.h"
 #include "db_format.h"
 #include "db_test_support.h"
 

@@ -1,11 +1,12 @@
 // The one judgement of a database file: what korvid takes whole as its
 // output, and the first problem of what it would not, with its offset.
+#include "db_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "db_check.h"
 #include "db_format.h"
 #include "db_test_support.h"
 

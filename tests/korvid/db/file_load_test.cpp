@@ -1,5 +1,7 @@
 // Loading database files: every byte of files of any size, the buffer kept
 // between files, the identity of what was read, and the failures.
+#include "file_load.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,7 +17,6 @@
 
 #include "db_test_seams.h"
 #include "db_test_support.h"
-#include "file_load.h"
 
 namespace {
 

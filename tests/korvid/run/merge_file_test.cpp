@@ -401,30 +401,6 @@ TEST_F(ReaderTest, SelectionShowsFieldsWholeWithDecodingSpaces) {
             H + choices("loc", long_date, long_time, "b", "2001-03-05", "1:00 ") + KEPT_FIRST);
 }
 
-TEST(DateNumber, JoinsTheFirstThreePiecesAndReadsTheLeadingInteger) {
-  struct date_case {
-    const char *date;
-    int number;
-  };
-  const date_case cases[] = {
-      {"2001-03-02", 20010302},
-      {"03-02-2001", 3022001},
-      {"2001-Mar-02", 2001},
-      {"", 0},
-      {"2001", 2001},
-      {"2001-03-02-07", 20010302},
-      {"2001-03\n-02", 20010302},
-      {"-2001-03-02", 20010302},
-      {"x2001", 0},
-      {"2001-03-02   ", 20010302},
-      {"99999-99999-99", 2147483647},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.date);
-    EXPECT_EQ(date_number(c.date), c.number);
-  }
-}
-
 // --- The whole-file entry point ---------------------------------------------
 
 TEST_F(ReaderTest, FilesThatCannotBeReadGiveMinusOneAndLeaveTheListAlone) {
