@@ -156,7 +156,7 @@ void merged_list_lookup_ready(benchmark::State &state) {
     }
     for (int k = 0; k < WINDOW; ++k) list_ready_lookup_node(list, &ahead[k]);
     for (int k = 0; k < WINDOW; ++k) {
-      benchmark::DoNotOptimize(list_search_ready(list, keys[k], &ahead[k], found));
+      benchmark::DoNotOptimize(list_search_ready(list, NATURE_STR_STR, keys[k], &ahead[k], found));
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * WINDOW);

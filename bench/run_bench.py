@@ -23,7 +23,10 @@ and reports the ratio of the two times (0 skips this).
 
 Then it compares two files of `--diff-entries` entries each with
 `korvid-cat --diff` and times korvid merging the second into a copy of the
-first, the merge the comparison shows beforehand (0 skips this).
+first, the merge the comparison shows beforehand (0 skips this), and times
+`korvid-cat --merge3` of three such files (the first taken for the common
+ancestor of the other two, conflicts settled by the latest date) against
+korvid merging the third into a copy of the second.
 
 Last, with `--windows-korvid`, it merges the 4 x 250,000 files with the
 Windows build under `--wine` (after one warm-up run) and with this build,
@@ -144,6 +147,28 @@ def measure_diff(build_dir, korvid, workdir, entries, runs, seed, common, differ
             "peak_kib": max(peaks), "lines": diff_lines}
 
 
+def measure_merge3(build_dir, korvid, workdir, entries, runs, seed, common, differ):
+    """Median times of korvid-cat --merge3 of three files and of korvid
+    merging the third into a copy of the second, and the peak memory of the
+    three-way merge."""
+    subprocess.run([os.path.join(build_dir, "bench", "korvid_make_databases"), workdir,
+                    "--files", "3", "--entries", str(entries), "--seed", str(seed),
+                    "--common", str(common), "--differ", str(differ)], check=True)
+    base, ours, theirs = (os.path.join(workdir, f"db_{i}.bin") for i in (1, 2, 3))
+    output = os.path.join(workdir, "out.bin")
+    korvid_cat = os.path.join(build_dir, "korvid-cat", "korvid-cat")
+    merge3_times, merge_times, peaks = [], [], []
+    for _ in range(runs):
+        elapsed, peak = timed([korvid_cat, "--merge3", base, ours, theirs, "-o", output,
+                               "--prefer", "latest"])
+        merge3_times.append(elapsed)
+        peaks.append(peak)
+        shutil.copyfile(ours, output)
+        merge_times.append(timed([korvid, output, theirs], stdin_text="1\n")[0])
+    return {"merge3": statistics.median(merge3_times), "merge": statistics.median(merge_times),
+            "peak_kib": max(peaks)}
+
+
 def measure_windows(build_dir, korvid, windows_korvid, wine, workdir, runs, seed, common,
                     differ):
     """Median wall times of the Windows build under wine and of this build
@@ -245,6 +270,18 @@ def main():
         print(f"| {args.diff_entries:,} x {args.diff_entries:,} | {diff['lines']:,} "
               f"| {diff['diff']:.4f} | {diff['merge']:.4f} | {diff['diff'] / diff['merge']:.2f} "
               f"| {diff['peak_kib'] / 1024:.1f} |")
+
+        workdir = tempfile.mkdtemp(prefix="korvid-bench-")
+        try:
+            merge3 = measure_merge3(args.build_dir, korvid, workdir, args.diff_entries, args.runs,
+                                    args.seed, args.common, args.differ)
+        finally:
+            shutil.rmtree(workdir, ignore_errors=True)
+        print(f"\n| base x ours x theirs entries | korvid-cat --merge3 (s) | korvid merge of theirs "
+              f"into ours (s) | merge3 / merge | merge3 peak memory (MiB) |")
+        print("|---|---:|---:|---:|---:|")
+        print(f"| {args.diff_entries:,} x 3 | {merge3['merge3']:.4f} | {merge3['merge']:.4f} "
+              f"| {merge3['merge3'] / merge3['merge']:.2f} | {merge3['peak_kib'] / 1024:.1f} |")
 
 
     if args.windows_korvid:

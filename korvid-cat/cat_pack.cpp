@@ -8,7 +8,6 @@
 #include "db_check.h"
 #include "db_format.h"
 #include "db_reader.h"
-#include "file_replace.h"
 #include "korvid_cat.h"
 #include "line_codec.h"
 #include "stored_line.h"
@@ -101,26 +100,6 @@ bool store(const std::string &text, std::vector<unsigned char> &content) {
   return stored;
 }
 
-int save(const char *output, const std::vector<unsigned char> &content, FILE *err) {
-  if (std::strcmp(output, STANDARD_STREAM) == 0) {
-    char error[REPLACE_ERROR_SIZE];
-    if (write_standard_output(content.data(), content.size(), error) == 0) return CAT_DONE;
-    std::fprintf(err, "korvid-cat: standard output: %s\n", error);
-    return CAT_FILE_FAILED;
-  }
-  file_replacement replacement;
-  if (file_replace_begin(output, &replacement) != 0 ||
-      file_replace_write(&replacement, content.data(), content.size()) != 0 ||
-      file_replace_commit(&replacement) != 0) {
-    std::fprintf(err, "korvid-cat: %s: cannot save: %s\n", output, replacement.error);
-    return CAT_FILE_FAILED;
-  }
-  if (replacement.warning[0] != '\0') {
-    std::fprintf(err, "korvid-cat: %s: %s\n", output, replacement.warning);
-  }
-  return CAT_DONE;
-}
-
 // The number (1-based) of the line that holds byte offset of content, whose
 // lines begin at starts.
 long line_at(const std::vector<size_t> &starts, size_t offset) {
@@ -168,5 +147,5 @@ int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE 
                  refused, output);
     return CAT_FILE_FAILED;
   }
-  return save(output, content, err);
+  return cat_save(output, content, err);
 }

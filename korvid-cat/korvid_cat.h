@@ -3,13 +3,31 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
+#include "db_writer.h"
 #include "file_load.h"
+#include "file_replace.h"
+#include "list.h"
 
 // Exit statuses.
 constexpr int CAT_DONE = 0;
 constexpr int CAT_FILE_FAILED = 1;
 constexpr int CAT_BAD_USAGE = 2;
+
+// Exit statuses of --merge3, as git's merge drivers give them.
+constexpr int MERGE3_CLEAN = 0;
+constexpr int MERGE3_CONFLICTS = 1;  // the result is written, OURS' versions kept
+constexpr int MERGE3_TROUBLE = 2;    // nothing is written; also bad usage
+
+// How --merge3 settles a key both sides changed differently.
+enum merge_preference : int {
+  PREFER_NONE,      // OURS' version, and the conflict is left: listed, status 1
+  PREFER_LATEST,    // the entry with the latest date, as korvid's standing choice 1
+  PREFER_EARLIEST,  // the entry with the earliest date, as korvid's standing choice 2
+  PREFER_OURS,
+  PREFER_THEIRS,
+};
 
 // Exit statuses of --diff, as diff and cmp give them.
 constexpr int DIFF_SAME = 0;
@@ -26,6 +44,31 @@ const char *cat_name(const char *path);
 // Reads the file at path, or standard input for "-", whole into bytes.
 // false, with the reason on err naming the file, when it cannot be read.
 bool cat_load(const char *path, file_bytes &bytes, FILE *err);
+
+// Replaces the file at output with content safely (a new file beside it,
+// synced, then renamed over it), or writes content to standard output when
+// output is "-". CAT_FILE_FAILED, said on err naming the file, when it could
+// not.
+int cat_save(const char *output, const std::vector<unsigned char> &content, FILE *err);
+
+// A database file that korvid-cat writes a line at a time, as korvid's
+// writer encodes it: into a file replaced safely, or to standard output
+// ("-"). Begun with its constants line (none when empty), then its entries
+// in order, then finished; a false or CAT_FILE_FAILED is said on err naming
+// the file, and the file is then as it was. 256 KiB: keep it off the stack.
+struct cat_output {
+  const char *path;
+  bool standard;
+  file_replacement replacement;
+  std::vector<unsigned char> bytes;
+  database_writer writer;
+};
+bool cat_begin_database(cat_output *out, const char *path, const char *const_line, FILE *err);
+bool cat_write_entry(cat_output *out, const char *key, const char *value, FILE *err);
+int cat_finish_database(cat_output *out, FILE *err);
+
+// How messages name an output: "standard output" for "-".
+const char *cat_name_out(const char *path);
 
 // Writes every stored line of the file at path, decoded as korvid's reader
 // sees it, one per line, to out. A file that is not sound is printed as far
@@ -54,3 +97,16 @@ int cat_check_file(const char *path, FILE *out, FILE *err);
 // DIFF_TROUBLE (nothing on out) when a file cannot be read or is not a
 // database file the merge would take whole, named on err.
 int cat_diff_files(const char *old_path, const char *new_path, bool summary, FILE *out, FILE *err);
+
+// Merges the database files OURS and THEIRS by key, knowing BASE, their
+// common ancestor, and replaces output (OURS when null) with the result
+// safely: OURS' entries in OURS' order, then those THEIRS added in its
+// order. A key and the constants line alike: equal on both sides, that; as
+// BASE on one side, the other side's version, a deletion included; added on
+// one side only, added; otherwise a conflict, settled by preference. Left
+// to PREFER_NONE, conflicts keep OURS' version and are listed on err.
+// MERGE3_CLEAN, MERGE3_CONFLICTS, or MERGE3_TROUBLE (a file missing,
+// unreadable, not sound, or repeating a key within itself; named on err,
+// nothing written).
+int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_path,
+               const char *output, merge_preference preference, FILE *err);

@@ -19,6 +19,10 @@ constexpr char USAGE[] =
     "       korvid-cat --diff [--summary] OLD.bin NEW.bin\n"
     "                                            show what a merge of NEW into OLD\n"
     "                                            would add, ask about and keep\n"
+    "       korvid-cat --merge3 BASE.bin OURS.bin THEIRS.bin [-o OUT.bin]\n"
+    "                  [--prefer latest|earliest|ours|theirs]\n"
+    "                                            merge by key, knowing the common\n"
+    "                                            ancestor, as git's merge driver\n"
     "       korvid-cat --help | --version\n"
     "\n"
     "Options may come in any order; -- ends them. A FILE of - is standard input,\n"
@@ -34,11 +38,22 @@ constexpr char USAGE[] =
     "entry: OLD's keys in OLD's order, then NEW's other keys; the constants lines\n"
     "compare the same way. --summary prints only the line\n"
     "\"N added, N removed, N changed, N identical\".\n"
+    "--merge3 replaces OURS (or writes OUT) with OURS' entries and the changes\n"
+    "THEIRS made since BASE; a key both changed differently is a conflict, settled\n"
+    "by --prefer, or else kept as OURS has it and listed on standard error.\n"
     "Exit status: 0 done, 1 a file failed or is not sound, 2 bad usage; with\n"
     "--diff, 0 no difference, 1 differences, 2 trouble (a file unreadable or not\n"
-    "sound, bad usage).\n";
+    "sound, bad usage); with --merge3, 0 merged, 1 conflicts left, 2 trouble.\n";
 
-enum cat_mode { MODE_PRINT, MODE_PACK, MODE_CHECK, MODE_DIFF, MODE_HELP, MODE_VERSION };
+enum cat_mode {
+  MODE_PRINT,
+  MODE_PACK,
+  MODE_CHECK,
+  MODE_DIFF,
+  MODE_MERGE3,
+  MODE_HELP,
+  MODE_VERSION
+};
 
 // What the command line asks for.
 struct cat_request {
@@ -46,7 +61,8 @@ struct cat_request {
   const char *mode_option;  // as given; nullptr for printing
   bool lossy;
   bool summary;
-  const char *output;  // after -o
+  const char *output;      // after -o
+  const char *preference;  // after --prefer
   std::vector<const char *> files;
 };
 
@@ -61,14 +77,14 @@ struct mode_option {
 };
 
 constexpr mode_option MODE_OPTIONS[] = {
-    {"--pack", MODE_PACK}, {"--check", MODE_CHECK},     {"--diff", MODE_DIFF},
-    {"--help", MODE_HELP}, {"--version", MODE_VERSION},
+    {"--pack", MODE_PACK},     {"--check", MODE_CHECK}, {"--diff", MODE_DIFF},
+    {"--merge3", MODE_MERGE3}, {"--help", MODE_HELP},   {"--version", MODE_VERSION},
 };
 
 // Reads the options wherever they stand; after "--" every argument is a
 // file. 0, or the exit status of bad usage (said on standard error).
 int parse(int argc, char **argv, cat_request &request) {
-  request = cat_request{MODE_PRINT, nullptr, false, false, nullptr, {}};
+  request = cat_request{MODE_PRINT, nullptr, false, false, nullptr, nullptr, {}};
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char *argument = argv[i];
@@ -85,6 +101,9 @@ int parse(int argc, char **argv, cat_request &request) {
     } else if (std::strcmp(argument, "-o") == 0) {
       if (i + 1 == argc) return bad_usage("-o needs a file to write");
       request.output = argv[++i];
+    } else if (std::strcmp(argument, "--prefer") == 0) {
+      if (i + 1 == argc) return bad_usage("--prefer needs latest, earliest, ours or theirs");
+      request.preference = argv[++i];
     } else {
       const mode_option *found = nullptr;
       for (const mode_option &option : MODE_OPTIONS) {
@@ -102,10 +121,41 @@ int parse(int argc, char **argv, cat_request &request) {
   return 0;
 }
 
+struct preference_name {
+  const char *name;
+  merge_preference preference;
+};
+
+constexpr preference_name PREFERENCES[] = {
+    {"latest", PREFER_LATEST},
+    {"earliest", PREFER_EARLIEST},
+    {"ours", PREFER_OURS},
+    {"theirs", PREFER_THEIRS},
+};
+
+// The preference --prefer names (PREFER_NONE without it), or -1.
+int preference_of(const cat_request &request) {
+  if (request.preference == nullptr) return PREFER_NONE;
+  for (const preference_name &known : PREFERENCES) {
+    if (std::strcmp(request.preference, known.name) == 0) return known.preference;
+  }
+  return -1;
+}
+
+size_t standard_streams(const std::vector<const char *> &files) {
+  size_t count = 0;
+  for (const char *file : files) count += std::strcmp(file, STANDARD_STREAM) == 0 ? 1 : 0;
+  return count;
+}
+
 // 0 when the options and files fit the mode; else the status of bad usage.
 int check_request(const cat_request &request) {
-  if ((request.lossy || request.output != nullptr) && request.mode != MODE_PACK) {
-    return bad_usage("--lossy and -o go with --pack only");
+  if (request.lossy && request.mode != MODE_PACK) return bad_usage("--lossy goes with --pack only");
+  if (request.output != nullptr && request.mode != MODE_PACK && request.mode != MODE_MERGE3) {
+    return bad_usage("-o goes with --pack and --merge3 only");
+  }
+  if (request.preference != nullptr && request.mode != MODE_MERGE3) {
+    return bad_usage("--prefer goes with --merge3 only");
   }
   if (request.summary && request.mode != MODE_DIFF) {
     return bad_usage("--summary goes with --diff only");
@@ -118,9 +168,18 @@ int check_request(const cat_request &request) {
       break;
     case MODE_DIFF:
       if (files != 2) return bad_usage("--diff compares two files");
-      if (std::strcmp(request.files[0], STANDARD_STREAM) == 0 &&
-          std::strcmp(request.files[1], STANDARD_STREAM) == 0) {
+      if (standard_streams(request.files) > 1) {
         return bad_usage("--diff reads standard input for one side only");
+      }
+      break;
+    case MODE_MERGE3:
+      if (files != 3) return bad_usage("--merge3 takes BASE, OURS and THEIRS");
+      if (preference_of(request) < 0) {
+        return bad_usage(std::string("--prefer takes latest, earliest, ours or theirs, not '") +
+                         request.preference + "'");
+      }
+      if (standard_streams(request.files) > 1) {
+        return bad_usage("--merge3 reads standard input for one file only");
       }
       break;
     case MODE_PRINT:
@@ -178,6 +237,9 @@ int main(int argc, char **argv) {
       return for_each_file(request.files, cat_check_file);
     case MODE_DIFF:
       return cat_diff_files(request.files[0], request.files[1], request.summary, stdout, stderr);
+    case MODE_MERGE3:
+      return cat_merge3(request.files[0], request.files[1], request.files[2], request.output,
+                        static_cast<merge_preference>(preference_of(request)), stderr);
     case MODE_PRINT:
       break;
   }

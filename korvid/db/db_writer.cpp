@@ -6,38 +6,34 @@
 #include <new>
 
 #include "db_format.h"
-#include "file_replace.h"
 #include "stored_line.h"
+
+static_assert(DATABASE_WRITE_SIZE >= STORED_LINE_MAX, "a stored line must fit the write buffer");
 
 namespace {
 
-// Large writes: a merged file of tens of megabytes was written and synced
-// measurably faster in writes of 256 KiB than of 64 KiB, while a buffer of
-// megabytes no longer stays in the cache that encoding fills it from. The
-// buffer lives on the stack of the save, which runs on the main thread: an
-// eighth of the 2 MiB that the Windows build reserves there.
-constexpr size_t WRITE_BUFFER_SIZE = size_t{256} * 1024;
-static_assert(WRITE_BUFFER_SIZE >= STORED_LINE_MAX, "a stored line must fit the write buffer");
-
-struct write_buffer {
-  file_replacement *file;
-  unsigned char bytes[WRITE_BUFFER_SIZE];
-  size_t used;
-  char error[REPLACE_ERROR_SIZE];  // why the content could not be written
-};
-
-bool flush(write_buffer *buffer) {
-  if (buffer->used == 0) return true;
-  const int status = file_replace_write(buffer->file, buffer->bytes, buffer->used);
-  buffer->used = 0;
-  if (status == 0) return true;
-  std::memcpy(buffer->error, buffer->file->error, sizeof buffer->error);
+// Hands what the buffer holds on: to the new file, or to the bytes kept.
+bool flush(database_writer *writer) {
+  if (writer->used == 0) return true;
+  const size_t used = writer->used;
+  writer->used = 0;
+  if (writer->file == nullptr) {
+    try {
+      writer->kept->insert(writer->kept->end(), writer->bytes, writer->bytes + used);
+    } catch (const std::bad_alloc &) {
+      std::snprintf(writer->error, sizeof writer->error, "out of memory");
+      return false;
+    }
+    return true;
+  }
+  if (file_replace_write(writer->file, writer->bytes, used) == 0) return true;
+  std::memcpy(writer->error, writer->file->error, sizeof writer->error);
   return false;
 }
 
 // A line the writer cannot store: the new file goes, the old one stays.
-bool refuse(write_buffer *buffer) {
-  file_replace_abandon(buffer->file);
+bool refuse(database_writer *writer) {
+  if (writer->file != nullptr) file_replace_abandon(writer->file);
   return false;
 }
 
@@ -67,49 +63,43 @@ size_t plain_line(const char *first, const char *second, char *plain) {
   return length;
 }
 
-// Gives store the plain line of the constants line (when not empty) and of
-// every entry of list, in order; stops at the first it refuses.
-template <typename line_store>
-bool for_each_line(const char *const_line, list_header *list, line_store store) {
+// Stores the plain line of first (and ",second"), flushing the buffer first
+// when full.
+bool store(database_writer *writer, const char *first, const char *second) {
   char plain[PLAIN_LINE_MAX];
-  if (const_line[0] != '\0' && !store(plain, plain_line(const_line, nullptr, plain))) {
-    return false;
+  const size_t length = plain_line(first, second, plain);
+  if (length == 0) {
+    std::snprintf(writer->error, sizeof writer->error, "an entry is longer than %d characters",
+                  PLAIN_LINE_MAX - 1);
+    return refuse(writer);
   }
+  if (writer->used + STORED_LINE_MAX > sizeof writer->bytes && !flush(writer)) return false;
+  // The line is measured already: no NUL, and no scan for its line feed.
+  size_t size = 0;
+  if (!store_measured_line_into(plain, length, writer->bytes + writer->used,
+                                sizeof writer->bytes - writer->used, &size)) {
+    std::snprintf(writer->error, sizeof writer->error,
+                  "a line of %zu characters is too long to encode", length);
+    return refuse(writer);
+  }
+  writer->used += size;
+  return true;
+}
+
+bool begin(database_writer *writer, const char *const_line) {
+  writer->used = 0;
+  writer->error[0] = '\0';
+  return const_line[0] == '\0' || store(writer, const_line, nullptr);
+}
+
+// Every entry of list (nature 100; null is taken as empty), in chain order.
+bool write_list(database_writer *writer, list_header *list) {
   if (list == nullptr) return true;
   const list_node *node = list->head;
   for (int i = 0; i < list->num && node != nullptr; ++i, node = node->next) {
-    if (!store(plain, plain_line(node->name, node->type, plain))) return false;
+    if (!write_database_entry(writer, node->name, node->type)) return false;
   }
   return true;
-}
-
-// Stores a plain line of length characters in the buffer, flushing it
-// first when full.
-bool append_line(write_buffer *buffer, const char *plain, size_t length) {
-  if (length == 0) {
-    std::snprintf(buffer->error, sizeof buffer->error, "an entry is longer than %d characters",
-                  PLAIN_LINE_MAX - 1);
-    return refuse(buffer);
-  }
-  if (buffer->used + STORED_LINE_MAX > sizeof buffer->bytes && !flush(buffer)) return false;
-  // The line is measured already: no NUL, and no scan for its line feed.
-  size_t size = 0;
-  if (!store_measured_line_into(plain, length, buffer->bytes + buffer->used,
-                                sizeof buffer->bytes - buffer->used, &size)) {
-    std::snprintf(buffer->error, sizeof buffer->error,
-                  "a line of %zu characters is too long to encode", length);
-    return refuse(buffer);
-  }
-  buffer->used += size;
-  return true;
-}
-
-bool write_content(write_buffer *buffer, const char *const_line, list_header *list) {
-  return for_each_line(const_line, list,
-                       [buffer](const char *plain, size_t length) {
-                         return append_line(buffer, plain, length);
-                       }) &&
-         flush(buffer);
 }
 
 write_status report_failure(FILE *messages, const char *name, const char *why) {
@@ -117,24 +107,58 @@ write_status report_failure(FILE *messages, const char *name, const char *why) {
   return WRITE_FAILED;
 }
 
-// Writes and commits into a replacement already begun. The old file is
-// replaced only once the new one is complete on the disk, so a failure at
-// any step leaves the old one as it was.
 write_status save(FILE *messages, const char *name, const char *const_line, list_header *list,
                   file_replacement &file) {
-  write_buffer buffer;
-  buffer.file = &file;
-  buffer.used = 0;
-  buffer.error[0] = '\0';
-  if (!write_content(&buffer, const_line, list))
-    return report_failure(messages, name, buffer.error);
-  const int committed = file_replace_commit(&file);
-  if (committed == REPLACE_TARGET_CHANGED) return WRITE_TARGET_CHANGED;
-  if (committed != 0) return report_failure(messages, name, file.error);
-  return WRITE_DONE;
+  const write_status status = write_database_into(&file, const_line, list);
+  if (status == WRITE_FAILED) return report_failure(messages, name, file.error);
+  return status;
 }
 
 }  // namespace
+
+bool begin_database(database_writer *writer, file_replacement *file, const char *const_line) {
+  writer->file = file;
+  writer->kept = nullptr;
+  return begin(writer, const_line);
+}
+
+bool begin_database_bytes(database_writer *writer, std::vector<unsigned char> *bytes,
+                          const char *const_line) {
+  writer->file = nullptr;
+  writer->kept = bytes;
+  bytes->clear();
+  return begin(writer, const_line);
+}
+
+bool write_database_entry(database_writer *writer, const char *key, const char *value) {
+  return store(writer, key, value);
+}
+
+// The old file is replaced only once the new one is complete on the disk,
+// so a failure at any step leaves the old one as it was.
+write_status finish_database(database_writer *writer) {
+  if (!flush(writer)) return WRITE_FAILED;
+  if (writer->file == nullptr) return WRITE_DONE;
+  const int committed = file_replace_commit(writer->file);
+  if (committed == REPLACE_TARGET_CHANGED) return WRITE_TARGET_CHANGED;
+  if (committed == 0) return WRITE_DONE;
+  std::memcpy(writer->error, writer->file->error, sizeof writer->error);
+  return WRITE_FAILED;
+}
+
+write_status write_database_into(file_replacement *file, const char *const_line,
+                                 list_header *list) {
+  // Its buffer is on the stack of the save, which runs on the main thread:
+  // an eighth of the 2 MiB that the Windows build reserves there.
+  database_writer writer;
+  if (!begin_database(&writer, file, const_line) || !write_list(&writer, list)) {
+    std::memcpy(file->error, writer.error, sizeof file->error);
+    return WRITE_FAILED;
+  }
+  const write_status status = finish_database(&writer);
+  if (status == WRITE_FAILED) std::memcpy(file->error, writer.error, sizeof file->error);
+  return status;
+}
 
 write_status write_database(FILE *messages, const char *path, const char *const_line,
                             list_header *list) {
@@ -157,18 +181,7 @@ write_status write_database_over(FILE *messages, const char *name, const char *t
 }
 
 bool database_bytes(const char *const_line, list_header *list, std::vector<unsigned char> &bytes) {
-  bytes.clear();
-  try {
-    return for_each_line(const_line, list, [&bytes](const char *plain, size_t length) {
-      unsigned char stored[STORED_LINE_MAX];
-      size_t size = 0;
-      if (length == 0 || !store_measured_line_into(plain, length, stored, sizeof stored, &size)) {
-        return false;
-      }
-      bytes.insert(bytes.end(), stored, stored + size);
-      return true;
-    });
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
+  database_writer writer;
+  return begin_database_bytes(&writer, &bytes, const_line) && write_list(&writer, list) &&
+         finish_database(&writer) == WRITE_DONE;
 }

@@ -76,19 +76,10 @@ void report_passed_over(const console &io, const char *name, const passed_over &
   std::fprintf(io.err, "\n");
 }
 
-// A large list's name index is far beyond the caches, and a lookup would
-// otherwise wait on memory alone: the memory an entry's lookup will read is
-// asked for a few entries before its merge, first its slot of the index,
-// then, once that has arrived, the node the slot names. Entries are still
-// merged one at a time in file order, each lookup seeing every append
-// before it (a key twice in a batch finds its first one).
-constexpr int SLOT_LEAD = 16;
-constexpr int NODE_LEAD = 8;
-
 // false when the list could not take the entry: memory ran out.
 bool merge_entry(const console &io, list_header *list, const batch_entry &entry) {
   char found[LIST_SLOT_SIZE];
-  if (list_search_ready(list, entry.key, &entry.lookup, found) == 0) {
+  if (list_search_ready(list, NATURE_STR_STR, entry.key, &entry.lookup, found) == 0) {
     return list_append(list, NATURE_STR_STR, entry.key, entry.value) != 0;
   }
   // An identical repeat (from another file, or within this one) is silent.
@@ -96,22 +87,11 @@ bool merge_entry(const console &io, list_header *list, const batch_entry &entry)
   return resolve_duplicate(io, list, entry.key, found, entry.value);
 }
 
-void ready_slot(const list_header *list, const batch_entry &entry) {
-  if (entry.result == ENTRY_READ) list_ready_lookup_slot(list, &entry.lookup);
-}
-
-void ready_node(const list_header *list, const batch_entry &entry) {
-  if (entry.result == ENTRY_READ) list_ready_lookup_node(list, &entry.lookup);
-}
-
 merge_status merge_batch(const console &io, const char *name, list_header *list,
                          const entry_batch &batch, passed_over *passed) {
-  const int count = batch.count;
-  for (int i = 0; i < count && i < SLOT_LEAD; ++i) ready_slot(list, batch.entries[i]);
-  for (int i = 0; i < count && i < NODE_LEAD; ++i) ready_node(list, batch.entries[i]);
-  for (int i = 0; i < count; ++i) {
-    if (i + SLOT_LEAD < count) ready_slot(list, batch.entries[i + SLOT_LEAD]);
-    if (i + NODE_LEAD < count) ready_node(list, batch.entries[i + NODE_LEAD]);
+  ready_batch_start(list, batch);
+  for (int i = 0; i < batch.count; ++i) {
+    ready_batch_ahead(list, batch, i);
     switch (batch.entries[i].result) {
       case ENTRY_READ:
         // Without memory the merge cannot be whole; the caller must not save it.

@@ -51,7 +51,8 @@ void expect_lookups_match_walk(list_header *list, const std::vector<std::string>
     list_ready_lookup_slot(list, &ahead);
     list_ready_lookup_node(list, &ahead);
     char ready_result[LIST_SLOT_SIZE] = "none";
-    EXPECT_EQ(list_search_ready(list, name, &ahead, ready_result), expected != nullptr ? 1 : 0);
+    EXPECT_EQ(list_search_ready(list, NATURE_STR_STR, name, &ahead, ready_result),
+              expected != nullptr ? 1 : 0);
     EXPECT_STREQ(ready_result, result);
     EXPECT_EQ(list_exist(list, 150, name, nullptr), expected != nullptr ? 1 : 0);
     for (const char *type : TYPES) {
@@ -306,7 +307,7 @@ TEST_F(ListTest, LookupsMadeReadyAheadSeeWhatCameBetween) {
       char found[LIST_SLOT_SIZE] = "none";
       char expected[LIST_SLOT_SIZE] = "none";
       const int plain_found = list_search(plain, 100, keys[i], expected);
-      ASSERT_EQ(list_search_ready(list, keys[i], &ahead[i], found), plain_found);
+      ASSERT_EQ(list_search_ready(list, NATURE_STR_STR, keys[i], &ahead[i], found), plain_found);
       ASSERT_STREQ(found, expected);
       if (plain_found == 0) {
         ASSERT_EQ(list_append(list, 100, keys[i], value), 1);
@@ -322,22 +323,43 @@ TEST_F(ListTest, LookupsMadeReadyAheadSeeWhatCameBetween) {
   list_free(&plain);
 }
 
+TEST(ListLookupAhead, ANatureOfStringNamesAndIntegerTypesAnswersAsListSearch) {
+  list_header *list = list_init();
+  for (int i = 0; i < 1000; ++i) {
+    const std::string key = "key-" + std::to_string(i);
+    ASSERT_EQ(list_append(list, NATURE_STR_INT, key.c_str(), &i), 1);
+  }
+  for (const std::string key : {"key-0", "key-999", "key-500", "key-1000", ""}) {
+    list_lookup ahead;
+    list_hash_lookup(key.c_str(), &ahead);
+    list_ready_lookup_slot(list, &ahead);
+    list_ready_lookup_node(list, &ahead);
+    int ready = -1;
+    int plain = -1;
+    EXPECT_EQ(list_search_ready(list, NATURE_STR_INT, key.c_str(), &ahead, &ready),
+              list_search(list, NATURE_STR_INT, key.c_str(), &plain))
+        << key;
+    EXPECT_EQ(ready, plain) << key;
+  }
+  list_free(&list);
+}
+
 TEST(ListLookupAhead, AnEmptyOrAbsentListFindsNothing) {
   list_lookup ahead;
   char found[LIST_SLOT_SIZE] = "none";
   list_hash_lookup("k", &ahead);
   list_ready_lookup_slot(nullptr, &ahead);
   list_ready_lookup_node(nullptr, &ahead);
-  EXPECT_EQ(list_search_ready(nullptr, "k", &ahead, found), 0);
+  EXPECT_EQ(list_search_ready(nullptr, NATURE_STR_STR, "k", &ahead, found), 0);
   list_header *list = list_init();
   list_hash_lookup("k", &ahead);
   list_ready_lookup_slot(list, &ahead);
   list_ready_lookup_node(list, &ahead);
-  EXPECT_EQ(list_search_ready(list, "k", &ahead, found), 0);
+  EXPECT_EQ(list_search_ready(list, NATURE_STR_STR, "k", &ahead, found), 0);
   EXPECT_STREQ(found, "none");
   // Made ready before the list had an index: the first search builds it.
   ASSERT_EQ(list_append(list, 100, "k", "v"), 1);
-  EXPECT_EQ(list_search_ready(list, "k", &ahead, found), 1);
+  EXPECT_EQ(list_search_ready(list, NATURE_STR_STR, "k", &ahead, found), 1);
   EXPECT_STREQ(found, "v");
   list_free(&list);
 }

@@ -2,10 +2,12 @@
 // encoded stored line, saved through a whole-file replacement.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
 #include "file_load.h"
+#include "file_replace.h"
 #include "list.h"
 
 enum write_status : int {
@@ -29,6 +31,36 @@ write_status write_database(FILE *messages, const char *path, const char *const_
 write_status write_database_over(FILE *messages, const char *name, const char *target,
                                  const file_identity &expected, const char *const_line,
                                  list_header *list, char *warning);
+
+// Large writes: a merged file of tens of megabytes was written and synced
+// measurably faster in writes of 256 KiB than of 64 KiB, while a buffer of
+// megabytes no longer stays in the cache that encoding fills it from.
+constexpr size_t DATABASE_WRITE_SIZE = size_t{256} * 1024;
+
+// A database file written a line at a time, in large writes: begun with its
+// constants line (none when empty), then each entry in order, then
+// finished. It goes into a replacement already begun, which finishing
+// commits, or into bytes kept in memory. After a false or WRITE_FAILED,
+// error says why and the replacement is abandoned (the old file as it was).
+struct database_writer {
+  file_replacement *file;            // where the lines go; null: into kept
+  std::vector<unsigned char> *kept;
+  unsigned char bytes[DATABASE_WRITE_SIZE];
+  size_t used;
+  char error[REPLACE_ERROR_SIZE];
+};
+
+bool begin_database(database_writer *writer, file_replacement *file, const char *const_line);
+bool begin_database_bytes(database_writer *writer, std::vector<unsigned char> *bytes,
+                          const char *const_line);
+// One entry: key and value of at most TEXT_MAX characters each.
+bool write_database_entry(database_writer *writer, const char *key, const char *value);
+write_status finish_database(database_writer *writer);
+
+// Writes const_line and the entries of list into a replacement already
+// begun, and commits it. After WRITE_FAILED, file->error says why, the
+// replacement is abandoned and the old file is as it was.
+write_status write_database_into(file_replacement *file, const char *const_line, list_header *list);
 
 // The bytes that write_database writes for const_line and list, into bytes
 // (replaced). false when a line cannot be stored or memory runs out.

@@ -115,16 +115,18 @@ int list_search(list_header *list, int nature, const void *name, void *result);
 // index; list_ready_lookup_node, called some lookups later, starts fetching
 // the node found there. None of them changes the list or reads past its
 // index. list_search_ready then answers exactly as list_search(list,
-// NATURE_STR_STR, name, result) would now, whatever was appended or updated
-// since, only without hashing the name again; `name` is the text the lookup
-// was made ready for.
+// nature, name, result) would now, whatever was appended or updated since,
+// only without hashing the name again (natures 100 and 125, whose names
+// are strings; any other nature is list_search itself); `name` is the text
+// the lookup was made ready for.
 struct list_lookup {
   unsigned hash;  // of the name, as the index hashes it
 };
 void list_hash_lookup(const char *name, list_lookup *lookup);
 void list_ready_lookup_slot(const list_header *list, const list_lookup *lookup);
 void list_ready_lookup_node(const list_header *list, const list_lookup *lookup);
-int list_search_ready(list_header *list, const char *name, const list_lookup *lookup, void *result);
+int list_search_ready(list_header *list, int nature, const char *name, const list_lookup *lookup,
+                      void *result);
 // list_update: replaces the type of the first node whose name matches;
 // a sublist that nature 285 replaces is not released. 0 also when a longer
 // string needs room that memory cannot give (message; node unchanged).

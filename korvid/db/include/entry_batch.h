@@ -33,3 +33,18 @@ struct entry_batch {
 // Reads entries into batch, replacing what it held, until it is full or
 // the reader is at the end (last is then set; count may be 0).
 void fill_batch(db_reader *reader, entry_batch *batch);
+
+// A large list's name index is far beyond the caches, and a lookup would
+// otherwise wait on memory alone: the memory an entry's lookup in list will
+// read is asked for a few entries before the lookup, first its slot of the
+// index, then, once that has arrived, the node the slot names. The entries
+// are still taken one at a time in file order, each lookup seeing every
+// append before it (a key twice in a batch finds its first one):
+//
+//   ready_batch_start(list, batch);
+//   for (int i = 0; i < batch.count; ++i) {
+//     ready_batch_ahead(list, batch, i);
+//     ... look batch.entries[i] up in list ...
+//   }
+void ready_batch_start(const list_header *list, const entry_batch &batch);
+void ready_batch_ahead(const list_header *list, const entry_batch &batch, int i);

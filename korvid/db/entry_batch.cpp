@@ -47,3 +47,28 @@ void fill_batch(db_reader *reader, entry_batch *batch) {
     list_hash_lookup(entry.key, &entry.lookup);
   }
 }
+
+namespace {
+
+constexpr int SLOT_LEAD = 16;
+constexpr int NODE_LEAD = 8;
+
+void ready_slot(const list_header *list, const batch_entry &entry) {
+  if (entry.result == ENTRY_READ) list_ready_lookup_slot(list, &entry.lookup);
+}
+
+void ready_node(const list_header *list, const batch_entry &entry) {
+  if (entry.result == ENTRY_READ) list_ready_lookup_node(list, &entry.lookup);
+}
+
+}  // namespace
+
+void ready_batch_start(const list_header *list, const entry_batch &batch) {
+  for (int i = 0; i < batch.count && i < SLOT_LEAD; ++i) ready_slot(list, batch.entries[i]);
+  for (int i = 0; i < batch.count && i < NODE_LEAD; ++i) ready_node(list, batch.entries[i]);
+}
+
+void ready_batch_ahead(const list_header *list, const entry_batch &batch, int i) {
+  if (i + SLOT_LEAD < batch.count) ready_slot(list, batch.entries[i + SLOT_LEAD]);
+  if (i + NODE_LEAD < batch.count) ready_node(list, batch.entries[i + NODE_LEAD]);
+}
