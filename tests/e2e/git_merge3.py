@@ -14,13 +14,12 @@ with `--prefer latest` in the driver line that conflict merges cleanly.
 """
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import pack_line  # noqa: E402
+from scenarios import run_scenarios  # noqa: E402
 
 CONSTANTS = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"
 # Entry lines of 24 characters: korvid-cat prints them as written.
@@ -134,20 +133,12 @@ def main():
     parser.add_argument("--cat-program", required=True)
     parser.add_argument("--git", default="git")
     args = parser.parse_args()
-    passed = failed = 0
-    for scenario, driver in SCENARIOS:
-        top = tempfile.mkdtemp(prefix="korvid-git-merge-")
-        try:
-            scenario(Repository(top, args.git, args.cat_program, driver))
-            passed += 1
-        except Exception as error:  # report every scenario, then fail
-            failed += 1
-            print(f"FAIL {scenario.__name__}: {error}")
-        finally:
-            shutil.rmtree(top, ignore_errors=True)
-    print(f"git merge driver: {passed} passed, {failed} failed")
-    return 1 if failed or passed == 0 else 0
 
+    def in_repository(scenario, driver):
+        return lambda top: scenario(Repository(top, args.git, args.cat_program, driver))
+
+    return run_scenarios("git merge driver", [(scenario.__name__, in_repository(scenario, driver))
+                                              for scenario, driver in SCENARIOS])
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -14,13 +14,12 @@ korvid reads them."""
 import argparse
 import os
 import random
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import pack_line  # noqa: E402
+from scenarios import run_scenarios  # noqa: E402
 
 CONSTANTS = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"
 TRIPLES = 20
@@ -109,21 +108,13 @@ def main():
     args = parser.parse_args()
     emulator = [args.emulator] if args.emulator else []
     random_source = random.Random(args.seed)
-    passed = failed = 0
-    for number in range(TRIPLES):
-        workdir = tempfile.mkdtemp(prefix="korvid-merge3-")
-        try:
-            check_triple(Programs(os.path.abspath(args.cat_program), emulator, workdir),
-                         random_source)
-            passed += 1
-        except AssertionError as error:
-            failed += 1
-            print(f"FAIL triple {number}: {error!r}")
-        finally:
-            shutil.rmtree(workdir, ignore_errors=True)
-    print(f"merge3 property: {passed} passed, {failed} failed")
-    return 1 if failed or passed == 0 else 0
-
+    cat = os.path.abspath(args.cat_program)
+    # The triples are drawn in order from one seeded source: the same files
+    # every run.
+    return run_scenarios("merge3 property", [
+        (f"triple {number}",
+         lambda workdir: check_triple(Programs(cat, emulator, workdir), random_source))
+        for number in range(TRIPLES)])
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -19,7 +19,8 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
+
+from scenarios import run_scenarios
 
 CONST = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"
 KEY = "k" * 255
@@ -171,23 +172,18 @@ def main():
     parser.add_argument("--emulator", default="")
     args = parser.parse_args()
     emulator = [args.emulator] if args.emulator else []
-    passed = failed = 0
-    for rows, legal in ((LEGAL, True), (REFUSED, False)):
-        for name, lines in rows:
-            workdir = tempfile.mkdtemp(prefix="korvid-round-trip-")
-            try:
-                programs = Programs(os.path.abspath(args.program), os.path.abspath(args.cat_program),
-                                    emulator, workdir)
-                failures = run_row(programs, lines, legal)
-            finally:
-                shutil.rmtree(workdir, ignore_errors=True)
-            if failures:
-                failed += 1
-                print(f"FAIL {name}:\n  " + "\n  ".join(failures))
-            else:
-                passed += 1
-    print(f"round trip: {passed} passed, {failed} failed")
-    return 1 if failed or passed == 0 else 0
+
+    def row(lines, legal):
+        def check(workdir):
+            programs = Programs(os.path.abspath(args.program), os.path.abspath(args.cat_program),
+                                emulator, workdir)
+            failures = run_row(programs, lines, legal)
+            assert not failures, "\n  " + "\n  ".join(failures)
+        return check
+
+    return run_scenarios("round trip", [(name, row(lines, legal))
+                                        for rows, legal in ((LEGAL, True), (REFUSED, False))
+                                        for name, lines in rows])
 
 
 if __name__ == "__main__":

@@ -10,14 +10,13 @@ status, its last words and the files."""
 import argparse
 import os
 import select
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 from run_e2e import pack_line
+from scenarios import run_scenarios
 
 CONST = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"
 OLD = b"".join(pack_line(line) for line in [CONST, "k1,Oslo,2001-01-01,10:00"])
@@ -251,19 +250,8 @@ def main():
         # (the lock file goes with the process); SIGINT reaches the handler.
         names.remove("a_run_asked_to_end_removes_its_lock_and_ends_so")
         names = [name for name in names if not name.startswith("posix_")]
-    passed = failed = 0
-    for name in names:
-        workdir = tempfile.mkdtemp(prefix="korvid-concurrent-")
-        try:
-            getattr(scenarios, name)(workdir)
-            passed += 1
-        except Exception as error:  # report every scenario, then fail
-            failed += 1
-            print(f"FAIL {name}: {error!r}")
-        finally:
-            shutil.rmtree(workdir, ignore_errors=True)
-    print(f"concurrent ({args.build}): {passed} passed, {failed} failed")
-    return 1 if failed or passed == 0 else 0
+    return run_scenarios(f"concurrent ({args.build})",
+                         [(name, getattr(scenarios, name)) for name in names])
 
 
 if __name__ == "__main__":

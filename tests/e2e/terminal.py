@@ -10,13 +10,12 @@ import argparse
 import os
 import pty
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import pack_line  # noqa: E402
+from scenarios import run_scenarios  # noqa: E402
 
 CONST = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"
 
@@ -75,23 +74,18 @@ def main():
     parser.add_argument("--program", required=True)
     args = parser.parse_args()
     program = os.path.abspath(args.program)
-    passed = failed = 0
-    for scenario in (progress_reaches_a_terminal_line_by_line, progress_to_a_pipe_stays_buffered):
-        workdir = tempfile.mkdtemp(prefix="korvid-terminal-")
-        try:
+
+    def prepared(scenario):
+        def run(workdir):
             write(workdir, "out.bin", [CONST, "k1,Oslo,2001-01-01,10:00"])
             write(workdir, "a.bin", ["ka,Rome,2002-01-01,11:00"])
             write(workdir, "b.bin", ["kb,Bodo,2003-01-01,12:00"])
             scenario(program, workdir)
-            passed += 1
-        except Exception as error:  # report every scenario, then fail
-            failed += 1
-            print(f"FAIL {scenario.__name__}: {error!r}")
-        finally:
-            shutil.rmtree(workdir, ignore_errors=True)
-    print(f"terminal: {passed} passed, {failed} failed")
-    return 1 if failed or passed == 0 else 0
+        return run
 
+    return run_scenarios("terminal", [(scenario.__name__, prepared(scenario)) for scenario in
+                                      (progress_reaches_a_terminal_line_by_line,
+                                       progress_to_a_pipe_stays_buffered)])
 
 if __name__ == "__main__":
     sys.exit(main())
