@@ -52,18 +52,24 @@ group_check check_line_groups(const unsigned char *data, size_t size) {
   // decodes to four spaces. Written again those spaces pack to 0, and the
   // line would end there.
   constexpr uint32_t SPACES_BEYOND_RADIX = RADIX_POW4;
-  bool ended = false;
-  for (size_t pos = 0; size - pos >= static_cast<size_t>(GROUP_SIZE); pos += GROUP_SIZE) {
-    if (data[pos] > MAX_GROUP_LEAD) return group_check{GROUPS_LEAD_ABOVE_MAX, pos};
-    const uint32_t value = static_cast<uint32_t>(
-        bytes_to_packed(data[pos], data[pos + 1], data[pos + 2], data[pos + 3]));
-    if (value == 0) {
-      ended = true;
-    } else if (ended) {
-      return group_check{GROUPS_TEXT_CUT, pos};
-    } else if (value == SPACES_BEYOND_RADIX) {
-      return group_check{GROUPS_SPACE_GROUP, pos};
-    }
+  const unsigned char *const end = data + size / GROUP_SIZE * GROUP_SIZE;
+  const unsigned char *group = data;
+  // Nearly every group is one the encoder writes for text: 0 < value < 91^4.
+  // One comparison passes it; the rest are looked at one by one.
+  for (; group < end; group += GROUP_SIZE) {
+    const uint32_t value =
+        static_cast<uint32_t>(bytes_to_packed(group[0], group[1], group[2], group[3]));
+    if (value - 1 < SPACES_BEYOND_RADIX - 1) continue;
+    const auto at = static_cast<size_t>(group - data);
+    if (group[0] > MAX_GROUP_LEAD) return group_check{GROUPS_LEAD_ABOVE_MAX, at};
+    if (value == SPACES_BEYOND_RADIX) return group_check{GROUPS_SPACE_GROUP, at};
+    if (value == 0) break;  // an all-space group: the text ends here
+  }
+  // After the end of the text only all-space groups may follow.
+  for (group += GROUP_SIZE; group < end; group += GROUP_SIZE) {
+    const auto at = static_cast<size_t>(group - data);
+    if (group[0] > MAX_GROUP_LEAD) return group_check{GROUPS_LEAD_ABOVE_MAX, at};
+    if ((group[0] | group[1] | group[2] | group[3]) != 0) return group_check{GROUPS_TEXT_CUT, at};
   }
   return group_check{GROUPS_SOUND, size};
 }
