@@ -119,4 +119,3 @@ class DatabaseFiles : public ScratchDir {
     return true;
   }
 };
-

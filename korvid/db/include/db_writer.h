@@ -43,7 +43,7 @@ constexpr size_t DATABASE_WRITE_SIZE = size_t{256} * 1024;
 // commits, or into bytes kept in memory. After a false or WRITE_FAILED,
 // error says why and the replacement is abandoned (the old file as it was).
 struct database_writer {
-  file_replacement *file;            // where the lines go; null: into kept
+  file_replacement *file;  // where the lines go; null: into kept
   std::vector<unsigned char> *kept;
   unsigned char bytes[DATABASE_WRITE_SIZE];
   size_t used;
