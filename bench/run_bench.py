@@ -200,6 +200,15 @@ def measure_windows(build_dir, korvid, windows_korvid, wine, workdir, runs, seed
     return times
 
 
+def in_scratch(measure):
+    """measure(workdir) in a scratch directory that is removed afterwards."""
+    workdir = tempfile.mkdtemp(prefix="korvid-bench-")
+    try:
+        return measure(workdir)
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", default="build/release")
@@ -218,12 +227,8 @@ def main():
 
     rows = []
     for files, entries in SIZES + ([LARGE_SIZE] if args.large else []):
-        workdir = tempfile.mkdtemp(prefix="korvid-bench-")
-        try:
-            row = measure(args.build_dir, korvid, workdir, files, entries, args.runs, args.seed,
-                          args.common, args.differ)
-        finally:
-            shutil.rmtree(workdir, ignore_errors=True)
+        row = in_scratch(lambda workdir: measure(args.build_dir, korvid, workdir, files, entries,
+                                                 args.runs, args.seed, args.common, args.differ))
         row["shape"] = f"{files} x {entries:,}"
         rows.append(row)
 
@@ -247,23 +252,16 @@ def main():
     print(f"Medians of {args.runs} runs.")
 
     if args.crafted > 0:
-        workdir = tempfile.mkdtemp(prefix="korvid-bench-")
-        try:
-            crafted = measure_crafted(args.build_dir, korvid, workdir, args.crafted, args.runs,
-                                      args.seed)
-        finally:
-            shutil.rmtree(workdir, ignore_errors=True)
+        crafted = in_scratch(lambda workdir: measure_crafted(args.build_dir, korvid, workdir,
+                                                             args.crafted, args.runs, args.seed))
         print(f"\n{args.crafted:,} keys crafted to collide under an unkeyed FNV-1a name hash: "
               f"{crafted['crafted']:.4f} s; as many ordinary keys: {crafted['ordinary']:.4f} s; "
               f"crafted / ordinary {crafted['crafted'] / crafted['ordinary']:.1f}.")
 
     if args.diff_entries > 0:
-        workdir = tempfile.mkdtemp(prefix="korvid-bench-")
-        try:
-            diff = measure_diff(args.build_dir, korvid, workdir, args.diff_entries, args.runs,
-                                args.seed, args.common, args.differ)
-        finally:
-            shutil.rmtree(workdir, ignore_errors=True)
+        diff = in_scratch(lambda workdir: measure_diff(args.build_dir, korvid, workdir,
+                                                       args.diff_entries, args.runs, args.seed,
+                                                       args.common, args.differ))
         print(f"\n| old x new entries | diff lines | korvid-cat --diff (s) | korvid merge (s) "
               f"| diff / merge | diff peak memory (MiB) |")
         print("|---|---:|---:|---:|---:|---:|")
@@ -271,26 +269,20 @@ def main():
               f"| {diff['diff']:.4f} | {diff['merge']:.4f} | {diff['diff'] / diff['merge']:.2f} "
               f"| {diff['peak_kib'] / 1024:.1f} |")
 
-        workdir = tempfile.mkdtemp(prefix="korvid-bench-")
-        try:
-            merge3 = measure_merge3(args.build_dir, korvid, workdir, args.diff_entries, args.runs,
-                                    args.seed, args.common, args.differ)
-        finally:
-            shutil.rmtree(workdir, ignore_errors=True)
+        merge3 = in_scratch(lambda workdir: measure_merge3(args.build_dir, korvid, workdir,
+                                                           args.diff_entries, args.runs, args.seed,
+                                                           args.common, args.differ))
         print(f"\n| base x ours x theirs entries | korvid-cat --merge3 (s) | korvid merge of theirs "
               f"into ours (s) | merge3 / merge | merge3 peak memory (MiB) |")
         print("|---|---:|---:|---:|---:|")
         print(f"| {args.diff_entries:,} x 3 | {merge3['merge3']:.4f} | {merge3['merge']:.4f} "
               f"| {merge3['merge3'] / merge3['merge']:.2f} | {merge3['peak_kib'] / 1024:.1f} |")
 
-
     if args.windows_korvid:
-        workdir = tempfile.mkdtemp(prefix="korvid-bench-")
-        try:
-            times = measure_windows(args.build_dir, korvid, args.windows_korvid, args.wine, workdir,
-                                    args.runs, args.seed, args.common, args.differ)
-        finally:
-            shutil.rmtree(workdir, ignore_errors=True)
+        times = in_scratch(lambda workdir: measure_windows(args.build_dir, korvid,
+                                                           args.windows_korvid, args.wine, workdir,
+                                                           args.runs, args.seed, args.common,
+                                                           args.differ))
         print("\n| 4 x 250,000, standard output to | POSIX build (s) | Windows build under wine (s) "
               "| Windows / POSIX |")
         print("|---|---:|---:|---:|")

@@ -1,4 +1,5 @@
-// The files korvid-cat reads: a name, or "-" for standard input.
+// The files korvid-cat reads and writes: a name, or "-" for standard input
+// and standard output.
 #include <cerrno>
 #include <cstring>
 

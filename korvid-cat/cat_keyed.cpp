@@ -101,8 +101,9 @@ bool read_file(keyed_files &keyed, keyed_file &file, file_bytes &bytes, entry_ba
   if (!cat_load(file.path, bytes, err)) return false;
   const database_verdict verdict = judge_database(bytes.data(), bytes.size());
   if (verdict.status == DATABASE_MALFORMED) return trouble(file, verdict.reason, err);
-  if (verdict.status != DATABASE_SOUND)
+  if (verdict.status != DATABASE_SOUND) {
     return trouble_at(file, verdict.offset, verdict.reason, err);
+  }
   file.has_constants =
       read_constants_bytes(bytes.data(), bytes.size(), file.constants) == CONSTANTS_FOUND;
   // The values are never longer than the file: room for all of them at once.

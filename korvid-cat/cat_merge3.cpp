@@ -159,8 +159,9 @@ int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_
   if (read_keyed_files(keyed, err)) {
     bool repeated = false;
     for (const keyed_file &file : keyed.files) repeated = refuse_repeats(file, err) || repeated;
-    if (!repeated)
+    if (!repeated) {
       status = write_merge(keyed, preference, output == nullptr ? ours_path : output, err);
+    }
   }
   free_keyed_files(keyed);
   return status;

@@ -88,7 +88,9 @@ void report(FILE *err, const char *source, long number, const line_problem &prob
   std::fprintf(err, ": %s%s\n", problem.reason, lossy ? "; packed as it is" : "");
 }
 
-// Appends the stored line of text to content.
+// Appends the stored line of text to content. The text is measured, not
+// read as a C string: a NUL byte in it is stored as any other character
+// (and reported as one that does not come back).
 bool store(const std::string &text, std::vector<unsigned char> &content) {
   const std::string plain = text + '\n';
   const size_t have = content.size();
@@ -144,7 +146,7 @@ int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE 
     std::fprintf(err,
                  "korvid-cat: %d line(s) would not read back as written; %s not written "
                  "(--lossy packs them anyway)\n",
-                 refused, output);
+                 refused, cat_name_out(output));
     return CAT_FILE_FAILED;
   }
   return cat_save(output, content, err);

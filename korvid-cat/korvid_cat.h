@@ -77,9 +77,8 @@ int cat_print_file(const char *path, FILE *out, FILE *err);
 
 // Packs the text lines read from in (named source in messages) into the
 // database file at output, replacing it safely, or to standard output when
-// output is "-". Unless lossy, a line that
-// would not come back as written is refused with its line number and reason
-// on err, and nothing is written.
+// output is "-". Unless lossy, a line that would not come back as written
+// is refused with its line number and reason on err, and nothing is written.
 int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE *err);
 
 // Says on out whether the file at path is a sound database file, and if not

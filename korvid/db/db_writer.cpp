@@ -93,11 +93,9 @@ bool begin(database_writer *writer, const char *const_line) {
 }
 
 // Every entry of list (nature 100; null is taken as empty), in chain order.
-bool write_list(database_writer *writer, list_header *list) {
-  if (list == nullptr) return true;
-  const list_node *node = list->head;
-  for (int i = 0; i < list->num && node != nullptr; ++i, node = node->next) {
-    if (!write_database_entry(writer, node->name, node->type)) return false;
+bool write_list(database_writer *writer, const list_header *list) {
+  for (const list_node *node = list_first(list); node != nullptr; node = list_next(node)) {
+    if (!write_database_entry(writer, list_name_text(node), list_type_text(node))) return false;
   }
   return true;
 }

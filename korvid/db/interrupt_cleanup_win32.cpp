@@ -44,14 +44,21 @@ void install_handler() {
   SetConsoleCtrlHandler(on_control, TRUE);
 }
 
+// Copies text into buffer (REPLACE_PATH_SIZE bytes) and then sets armed; a
+// text that does not fit leaves it unarmed.
+void arm(volatile LONG *armed, char *buffer, const char *text) {
+  install_handler();
+  InterlockedExchange(armed, 0);
+  const size_t length = std::strlen(text);
+  if (length >= REPLACE_PATH_SIZE) return;
+  std::memcpy(buffer, text, length + 1);
+  InterlockedExchange(armed, 1);
+}
+
 }  // namespace
 
 void remove_new_file_on_interrupt(const char *name) {
-  install_handler();
-  InterlockedExchange(&new_file_armed, 0);
-  if (std::strlen(name) >= sizeof new_file) return;
-  std::memcpy(new_file, name, std::strlen(name) + 1);
-  InterlockedExchange(&new_file_armed, 1);
+  arm(&new_file_armed, new_file, name);
 }
 
 void keep_new_file_on_interrupt() {
@@ -67,11 +74,7 @@ void remove_lock_on_interrupt(intptr_t, const char *, intptr_t) {
 void keep_lock_on_interrupt() {}
 
 void say_on_interrupt(const char *text) {
-  install_handler();
-  InterlockedExchange(&message_armed, 0);
-  if (std::strlen(text) >= sizeof message) return;
-  std::memcpy(message, text, std::strlen(text) + 1);
-  InterlockedExchange(&message_armed, 1);
+  arm(&message_armed, message, text);
 }
 
 void say_nothing_on_interrupt() {

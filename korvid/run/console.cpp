@@ -1,3 +1,4 @@
+// The console of one run: prints, answer lines, and texts made safe to show.
 #include "console.h"
 
 #include <cstdarg>
@@ -17,10 +18,6 @@ void console_print(const console &io, const char *format, ...) {
   if (io.flush_lines) std::fflush(io.out);
 }
 
-// Reading stops at the line end only, never at the buffer's end: what did
-// not fit would otherwise come back as the answer to the next question.
-// A NUL byte ends a line too. No typed line holds one, and a stream of them
-// (/dev/zero) would otherwise be a single line that never ends, read for ever.
 namespace {
 
 // Set once an answer line has run past ANSWER_LINE_MAX: what follows is
@@ -29,6 +26,10 @@ bool input_overran = false;
 
 }  // namespace
 
+// Reading stops at the line end only, never at the buffer's end: what did
+// not fit would otherwise come back as the answer to the next question.
+// A NUL byte ends a line too. No typed line holds one, and a stream of them
+// (/dev/zero) would otherwise be a single line that never ends, read for ever.
 bool console_read_line(const console &io, char *answer) {
   std::memset(answer, 0, ANSWER_SIZE);
   std::fflush(io.out);

@@ -1,5 +1,5 @@
-// The duplicate-entry dialogue: the menu of standing choices, the selection
-// between two entries, and the date numbers the standing choices compare.
+// The duplicate-entry dialogue: the menu of standing choices and the
+// selection between two entries of one key.
 #include "dup_dialogue.h"
 
 #include <cstdio>

@@ -70,11 +70,11 @@ merge_status read_every_input(const run_request &request, const output_file &out
   merge_status status = read_output(request, output, merged, io);
   // One buffer for every input file, so that its memory is touched once.
   file_bytes buffer;
-  const list_node *node = request.inputs->head;
-  for (int i = 1; i < request.inputs->num && status == MERGE_DONE; ++i) {
-    node = node->next;
+  // The first name is the output's own, merged above.
+  const list_node *node = list_next(list_first(request.inputs));
+  for (; node != nullptr && status == MERGE_DONE; node = list_next(node)) {
     char input_name[NAME_SIZE] = {};
-    std::snprintf(input_name, sizeof input_name, "%s", node->name);
+    std::snprintf(input_name, sizeof input_name, "%s", list_name_text(node));
     status = read_input(input_name, request.output_name, buffer, merged, io);
   }
   return status;

@@ -538,22 +538,6 @@ void list_free(list_header **handle) {
   *handle = nullptr;
 }
 
-const list_node *list_first(const list_header *list) {
-  return list == nullptr || list->num == 0 ? nullptr : list->head;
-}
-
-const list_node *list_next(const list_node *node) {
-  return node == nullptr ? nullptr : node->next;
-}
-
-const char *list_name_text(const list_node *node) {
-  return node->name;
-}
-
-const char *list_type_text(const list_node *node) {
-  return node->type;
-}
-
 int list_name_int(const list_node *node) {
   return read_int(node->name);
 }

@@ -38,9 +38,9 @@ struct file_identity {
 bool same_identity(const file_identity &a, const file_identity &b);
 
 // Memory for whole files, the one place the database layer takes memory
-// from: size bytes, never null (std::bad_alloc when there is no room). Large blocks come straight
-// from the system, in huge pages where it has them; give_back_file_memory must be told the same
-// size.
+// from: size bytes, never null (std::bad_alloc when there is no room).
+// Large blocks come straight from the system, in huge pages where it has
+// them; give_back_file_memory must be told the same size.
 void *take_file_memory(size_t size);
 void give_back_file_memory(void *block, size_t size);
 

@@ -1,6 +1,7 @@
 // The names of files as each platform has them: the folder a name is in,
-// and the file that a write to a name should replace. One file per platform
-// holds them (file_replace_posix.cpp, file_replace_win32.cpp).
+// and the file that a write to a name should replace. directory_length and
+// resolve_target are each platform's own (file_replace_posix.cpp,
+// file_replace_win32.cpp).
 #pragma once
 
 #include <cstddef>

@@ -60,9 +60,9 @@ int file_replace_write(file_replacement *replacement, const void *data, size_t s
 // Gives the fresh file the old file's permissions and extended attributes,
 // syncs and closes it and renames it over the target. An attribute that
 // cannot be given (the system or the user's rights refuse it) fails
-// nothing: warning says which. On failure the replacement is abandoned and the target is
-// as it was: -1, or REPLACE_TARGET_CHANGED when the target is no longer the
-// expected file.
+// nothing: warning says which. On failure the replacement is abandoned and
+// the target is as it was: -1, or REPLACE_TARGET_CHANGED when the target is
+// no longer the expected file.
 int file_replace_commit(file_replacement *replacement);
 
 // Closes and removes the fresh file, if any; the target stays as it was.

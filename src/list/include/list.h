@@ -161,14 +161,22 @@ int list_out_of_memory(const list_header *list);
 
 // Walking a list in chain order, for callers outside the module: the
 // first node (null when the list is empty or null), then the node after
-// each (null after the last).
-const list_node *list_first(const list_header *list);
-const list_node *list_next(const list_node *node);
+// each (null after the last). Inline, as a merge walks every node.
+inline const list_node *list_first(const list_header *list) {
+  return list == nullptr || list->num == 0 ? nullptr : list->head;
+}
+inline const list_node *list_next(const list_node *node) {
+  return node == nullptr ? nullptr : node->next;
+}
 
 // A node's values, read as the kind its nature gives them: the text of a
 // string, the number of an integer or a double.
-const char *list_name_text(const list_node *node);
-const char *list_type_text(const list_node *node);
+inline const char *list_name_text(const list_node *node) {
+  return node->name;
+}
+inline const char *list_type_text(const list_node *node) {
+  return node->type;
+}
 int list_name_int(const list_node *node);
 int list_type_int(const list_node *node);
 double list_name_double(const list_node *node);
