@@ -70,6 +70,31 @@ void check_line_round_trip(const stored_line &line, const char *text, size_t len
   for (size_t k = line.size; k <= line.size + GROUP_SIZE; ++k) require(encoded[k] == 0);
 }
 
+// What readers see of a line, its text up to the first all-space group,
+// written again reads back as that same text, with nothing after it.
+void check_text_written_again(const stored_line &line) {
+  const group_check groups = check_line_groups(line.data, line.size);
+  if (groups.fault != GROUPS_SOUND) return;
+  require(groups.text_size % GROUP_SIZE == 0 && groups.text_size <= line.size);
+  std::vector<char> text(groups.text_size + 2);
+  size_t length = 0;
+  require(line_to_ascii(line.data, groups.text_size, text.data(), text.size(), &length) == 0);
+  require(length == groups.text_size && std::strlen(text.data()) == length);
+  text[length] = '\n';
+  text[length + 1] = '\0';
+  std::vector<unsigned char> written;
+  require(store_line(text.data(), written));
+  size_t offset = 0;
+  stored_line again{};
+  require(read_stored_line(written.data(), written.size(), &offset, &again) == STORED_LINE_FOUND);
+  const group_check again_groups = check_line_groups(again.data, again.size);
+  require(again_groups.fault == GROUPS_SOUND && !again_groups.hidden_text);
+  require(again_groups.text_size == groups.text_size);
+  std::vector<char> back(again_groups.text_size + 1);
+  require(line_to_ascii(again.data, again_groups.text_size, back.data(), back.size(), &length) == 0);
+  require(std::memcmp(back.data(), text.data(), groups.text_size) == 0);
+}
+
 // The bytes as a database file.
 void read_as_file(const uint8_t *data, size_t size) {
   std::vector<char> text(DECODE_CAPACITY);  // exactly sized: ASan sees overruns
@@ -95,6 +120,7 @@ void read_as_file(const uint8_t *data, size_t size) {
       check_line_round_trip(line, text.data(), length);
     }
     check_group_round_trips(line);
+    check_text_written_again(line);
   }
 
   // The start check agrees with the reader on a file's first line.

@@ -6,23 +6,31 @@
 
 #include "const_reader.h"
 #include "db_format.h"
-#include "db_reader.h"
-#include "line_codec.h"
-#include "stored_line.h"
 
 namespace {
 
-database_verdict verdict(database_check status, size_t offset, size_t lines, const char *reason) {
-  database_verdict result{status, offset, lines, {}};
-  std::snprintf(result.reason, sizeof result.reason, "%s", reason);
-  return result;
-}
+constexpr char TOO_LONG_PROBLEM[] = "an entry with a key or value longer than 255 characters";
 
 // The length of text without its trailing spaces.
 size_t trimmed_length(const char *text) {
   size_t length = std::strlen(text);
   while (length > 0 && text[length - 1] == ' ') --length;
   return length;
+}
+
+void note_problem(database_verdict *verdict, database_check status, size_t offset, size_t lines,
+                  const char *reason) {
+  if (verdict->problems++ > 0) return;
+  verdict->status = status;
+  verdict->offset = offset;
+  verdict->lines = lines;
+  std::snprintf(verdict->reason, sizeof verdict->reason, "%s", reason);
+}
+
+}  // namespace
+
+bool is_database_start(const unsigned char *bytes, size_t size) {
+  return size == 0 || check_stored_line_start(bytes, size) == LINE_WELL_FORMED;
 }
 
 // The first line's constants, as the constants step takes them: the
@@ -42,7 +50,8 @@ const char *constants_problem(const unsigned char *bytes, size_t size) {
       break;
   }
   char plain[CONST_PREFIX_LENGTH + CONST_LINE_SIZE + 1];
-  std::snprintf(plain, sizeof plain, "%s%s\n", CONST_PREFIX, constants);
+  std::snprintf(plain, sizeof plain, "%s%.*s\n", CONST_PREFIX, static_cast<int>(CONST_TEXT_ROOM),
+                constants);
   unsigned char written[STORED_LINE_MAX];
   size_t written_size = 0;
   char read_back[CONST_LINE_SIZE];
@@ -55,46 +64,69 @@ const char *constants_problem(const unsigned char *bytes, size_t size) {
   return "a constants line that would not be written back as it reads";
 }
 
-}  // namespace
+database_walk start_database_walk(const unsigned char *bytes, size_t size) {
+  return database_walk{make_reader(bytes, size), 0, 0, 0};
+}
+
+bool walk_next_line(database_walk *walk, judged_line *judged) {
+  db_reader &reader = walk->reader;
+  entry_text entry;
+  const entry_result result = read_stored_entry(&reader, &entry);
+  if (result == ENTRY_END) return false;
+  const bool first = walk->lines++ == 0;
+  *judged = judged_line{reader.line_start, reader.line, true, reader.text_size, nullptr,
+                        reader.line_start};
+  switch (result) {
+    case ENTRY_READ:
+      if (reader.hidden_text) ++walk->hidden_text_lines;
+      break;
+    case ENTRY_CONSTANTS:
+      // Only the first line gives the constants; readers pass over the others.
+      if (!first) {
+        ++walk->later_constants_lines;
+      } else if (reader.hidden_text) {
+        ++walk->hidden_text_lines;
+      }
+      break;
+    case ENTRY_TOO_LONG:
+      judged->problem = TOO_LONG_PROBLEM;
+      break;
+    case ENTRY_DAMAGED:
+      judged->readable = reader.damage != DAMAGE_GROUP_LEAD;
+      judged->problem = line_damage_text(reader.damage);
+      judged->problem_offset = reader.damage_offset;
+      break;
+    case ENTRY_END:
+      break;
+  }
+  return true;
+}
+
+size_t walk_tail_size(const database_walk &walk) {
+  return walk.reader.size - walk.reader.offset;
+}
 
 database_verdict judge_database(const unsigned char *bytes, size_t size) {
-  if (size == 0) return verdict(DATABASE_SOUND, 0, 0, "");
-  // Text and other files fail at their first byte, a database file only at
-  // its first terminator.
-  if (check_stored_line_start(bytes, size) != LINE_WELL_FORMED) {
-    return verdict(DATABASE_MALFORMED, 0, 0, "not a database file");
-  }
-  // A merge keeps what reads as an entry, and the first line's constants:
-  // anything else would be gone once the file is replaced, and a torn tail,
-  // which the reader takes as the end, too.
-  db_reader reader = make_reader(bytes, size);
-  entry_text entry;
-  size_t lines = 0;
-  for (;; ++lines) {
-    const entry_result result = read_stored_entry(&reader, &entry);
-    switch (result) {
-      case ENTRY_READ:
-        continue;
-      case ENTRY_CONSTANTS:
-        if (lines == 0) continue;
-        return verdict(DATABASE_DAMAGED, reader.line_start, lines,
-                       "a constants line after the first line");
-      case ENTRY_TOO_LONG:
-        return verdict(DATABASE_DAMAGED, reader.line_start, lines,
-                       "an entry with a key or value longer than 255 characters");
-      case ENTRY_DAMAGED:
-        return verdict(DATABASE_DAMAGED, reader.damage_offset, lines,
-                       line_damage_text(reader.damage));
-      case ENTRY_END:
-        break;
-    }
-    break;
-  }
-  if (reader_left_a_tail(reader)) {
-    return verdict(DATABASE_DAMAGED, reader.offset, lines, "bytes after the last stored line");
+  database_verdict verdict{DATABASE_SOUND, 0, 0, "", 0, 0, 0};
+  if (!is_database_start(bytes, size)) {
+    note_problem(&verdict, DATABASE_MALFORMED, 0, 0, "not a database file");
+    return verdict;
   }
   if (const char *problem = constants_problem(bytes, size)) {
-    return verdict(DATABASE_DAMAGED, 0, lines, problem);
+    note_problem(&verdict, DATABASE_DAMAGED, 0, 0, problem);
   }
-  return verdict(DATABASE_SOUND, 0, lines, "");
+  database_walk walk = start_database_walk(bytes, size);
+  judged_line line;
+  while (walk_next_line(&walk, &line)) {
+    if (line.problem != nullptr) {
+      note_problem(&verdict, DATABASE_DAMAGED, line.problem_offset, walk.lines - 1, line.problem);
+    }
+  }
+  if (walk_tail_size(walk) > 0) {
+    note_problem(&verdict, DATABASE_DAMAGED, walk.reader.offset, walk.lines, TAIL_PROBLEM);
+  }
+  if (verdict.problems == 0) verdict.lines = walk.lines;
+  verdict.hidden_text_lines = walk.hidden_text_lines;
+  verdict.later_constants_lines = walk.later_constants_lines;
+  return verdict;
 }

@@ -2,6 +2,7 @@
 // decoded and split into entries, one at a time.
 #include "db_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "line_codec.h"
@@ -29,26 +30,6 @@ entry_result damaged(db_reader *reader, line_damage damage, size_t offset) {
   return ENTRY_DAMAGED;
 }
 
-// The groups must read back as they are once written again: the writer
-// encodes the text of an entry at the same group boundaries it was read
-// at, so a group that decodes to anything the encoder would store
-// otherwise (characters below a space, four spaces) changes the line.
-entry_result check_groups(db_reader *reader, const stored_line &line) {
-  const group_check check = check_line_groups(line.data, line.size);
-  const size_t at = reader->line_start + check.offset;
-  switch (check.fault) {
-    case GROUPS_SOUND:
-      return ENTRY_READ;
-    case GROUPS_LEAD_ABOVE_MAX:
-      return damaged(reader, DAMAGE_GROUP_LEAD, at);
-    case GROUPS_SPACE_GROUP:
-      return damaged(reader, DAMAGE_SPACE_GROUP, at);
-    case GROUPS_TEXT_CUT:
-      break;
-  }
-  return damaged(reader, DAMAGE_TEXT_CUT, at);
-}
-
 // Splits a decoded line into key and value at its first comma. whole is
 // false when only the start of a longer line was decoded.
 entry_result split_entry(db_reader *reader, bool whole, entry_text *out) {
@@ -68,20 +49,21 @@ entry_result split_entry(db_reader *reader, bool whole, entry_text *out) {
   return ENTRY_READ;
 }
 
-// Decodes a stored line into the reader's text and splits it. A line of
-// more groups than an entry can fill is decoded only as far as that:
-// decoded text ends at its first NUL (an all-space group), so the line is
-// only too long when the text runs through the whole decoded part.
+// Decodes the text of a stored line into the reader and splits it. A line
+// of more groups than an entry can fill is decoded only as far as that.
 entry_result read_line_entry(db_reader *reader, const stored_line &line, entry_text *entry) {
-  const entry_result groups = check_groups(reader, line);
-  if (groups != ENTRY_READ) return groups;
-  const size_t decoded_size = line.size < DECODE_BYTES_MAX ? line.size : DECODE_BYTES_MAX;
+  const group_check groups = check_line_groups(line.data, line.size);
+  reader->text_size = groups.text_size;
+  reader->hidden_text = groups.hidden_text;
+  if (groups.fault != GROUPS_SOUND) {
+    return damaged(reader, DAMAGE_GROUP_LEAD, reader->line_start + groups.offset);
+  }
+  const size_t decoded_size = std::min(groups.text_size, DECODE_BYTES_MAX);
   size_t length = 0;
   if (line_to_ascii(line.data, decoded_size, reader->line_text, DECODED_TEXT_SIZE, &length) != 0) {
     return ENTRY_TOO_LONG;  // cannot happen: decoded_size fits the text
   }
-  const bool whole = line.size == decoded_size || std::strlen(reader->line_text) < length;
-  return split_entry(reader, whole, entry);
+  return split_entry(reader, groups.text_size == decoded_size, entry);
 }
 
 }  // namespace
@@ -92,10 +74,6 @@ const char *line_damage_text(line_damage damage) {
       break;
     case DAMAGE_GROUP_LEAD:
       return "a group begins with a byte above 4, which no encoder writes";
-    case DAMAGE_SPACE_GROUP:
-      return "a group of four spaces, which would end the line once written again";
-    case DAMAGE_TEXT_CUT:
-      return "text after an all-space group, which ends the line";
     case DAMAGE_NO_COMMA:
       return "a stored line without a comma";
     case DAMAGE_NO_KEY:
@@ -112,6 +90,9 @@ db_reader make_reader(const unsigned char *bytes, size_t size) {
   reader.line_start = 0;
   reader.damage = DAMAGE_NONE;
   reader.damage_offset = 0;
+  reader.line = stored_line{bytes, 0};
+  reader.text_size = 0;
+  reader.hidden_text = false;
   reader.line_text[0] = '\0';
   return reader;
 }
@@ -124,6 +105,7 @@ entry_result read_stored_entry(db_reader *reader, entry_text *entry) {
     return ENTRY_END;
   }
   reader->line_start = start;
+  reader->line = line;
   return read_line_entry(reader, line, entry);
 }
 

@@ -30,11 +30,14 @@ void fill_batch(db_reader *reader, entry_batch *batch) {
   batch->last = false;
   while (!batch_full(*batch)) {
     entry_text text;
-    const entry_result result = read_entry_text(reader, &text);
+    const entry_result result = read_stored_entry(reader, &text);
     if (result == ENTRY_END) {
       batch->last = true;
       return;
     }
+    // The first line's constants are the constants step's; a constants line
+    // anywhere else is one that readers pass over, and its merge counts it.
+    if (result == ENTRY_CONSTANTS && reader->line_start == 0) continue;
     batch_entry &entry = batch->entries[batch->count++];
     entry.result = result;
     if (result != ENTRY_READ) {

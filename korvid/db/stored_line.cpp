@@ -49,8 +49,7 @@ stored_line_status read_stored_line(const unsigned char *bytes, size_t size, siz
 
 group_check check_line_groups(const unsigned char *data, size_t size) {
   // The packed value of "{   ", the one value below 2^27 other than 0 that
-  // decodes to four spaces. Written again those spaces pack to 0, and the
-  // line would end there.
+  // decodes to four spaces.
   constexpr uint32_t SPACES_BEYOND_RADIX = RADIX_POW4;
   const unsigned char *const end = data + size / GROUP_SIZE * GROUP_SIZE;
   const unsigned char *group = data;
@@ -61,17 +60,19 @@ group_check check_line_groups(const unsigned char *data, size_t size) {
         static_cast<uint32_t>(bytes_to_packed(group[0], group[1], group[2], group[3]));
     if (value - 1 < SPACES_BEYOND_RADIX - 1) continue;
     const auto at = static_cast<size_t>(group - data);
-    if (group[0] > MAX_GROUP_LEAD) return group_check{GROUPS_LEAD_ABOVE_MAX, at};
-    if (value == SPACES_BEYOND_RADIX) return group_check{GROUPS_SPACE_GROUP, at};
-    if (value == 0) break;  // an all-space group: the text ends here
+    if (group[0] > MAX_GROUP_LEAD) return group_check{GROUPS_LEAD_ABOVE_MAX, at, at, false};
+    if (value == 0 || value == SPACES_BEYOND_RADIX) break;  // the text ends here
   }
-  // After the end of the text only all-space groups may follow.
-  for (group += GROUP_SIZE; group < end; group += GROUP_SIZE) {
-    const auto at = static_cast<size_t>(group - data);
-    if (group[0] > MAX_GROUP_LEAD) return group_check{GROUPS_LEAD_ABOVE_MAX, at};
-    if ((group[0] | group[1] | group[2] | group[3]) != 0) return group_check{GROUPS_TEXT_CUT, at};
+  const auto text_size = static_cast<size_t>(group - data);
+  unsigned char hidden = 0;
+  for (; group < end; group += GROUP_SIZE) {
+    if (group[0] > MAX_GROUP_LEAD) {
+      return group_check{GROUPS_LEAD_ABOVE_MAX, static_cast<size_t>(group - data), text_size,
+                         false};
+    }
+    hidden |= group[0] | group[1] | group[2] | group[3];
   }
-  return group_check{GROUPS_SOUND, size};
+  return group_check{GROUPS_SOUND, size, text_size, hidden != 0};
 }
 
 stored_line_form check_stored_line_start(const unsigned char *bytes, size_t size) {

@@ -22,19 +22,13 @@ void report_too_long(const console &io, const char *name) {
                 shown(name).text, TEXT_MAX);
 }
 
-// What a file held besides its entries and constants lines: the merge
-// passes it over, and says so once the file is done.
-struct passed_over {
-  long damaged;
-  line_damage first_damage;
-  size_t first_damage_at;
-  long too_long;
-  size_t tail_bytes;
-};
-
 void count_passed_over(const batch_entry &entry, passed_over *passed) {
   if (entry.result == ENTRY_TOO_LONG) {
     ++passed->too_long;
+    return;
+  }
+  if (entry.result == ENTRY_CONSTANTS) {
+    ++passed->later_constants;
     return;
   }
   if (passed->damaged++ == 0) {
@@ -48,10 +42,10 @@ const char *plural(long count, const char *one, const char *many) {
 }
 
 // One line on err: "korvid: NAME: passed over 2 damaged stored lines (the
-// first at byte 67: ...), 1 entry too long to keep and 5 bytes after the
-// last stored line".
+// first at byte 67: ...), 1 entry too long to keep, 1 constants line after
+// the first line and 5 bytes after the last stored line".
 void report_passed_over(const console &io, const char *name, const passed_over &passed) {
-  char parts[3][160];
+  char parts[4][160];
   int count = 0;
   if (passed.damaged > 0) {
     std::snprintf(parts[count++], sizeof parts[0], "%ld damaged stored %s (%sbyte %zu: %s)",
@@ -62,6 +56,10 @@ void report_passed_over(const console &io, const char *name, const passed_over &
   if (passed.too_long > 0) {
     std::snprintf(parts[count++], sizeof parts[0], "%ld %s too long to keep", passed.too_long,
                   plural(passed.too_long, "entry", "entries"));
+  }
+  if (passed.later_constants > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%ld constants %s after the first line",
+                  passed.later_constants, plural(passed.later_constants, "line", "lines"));
   }
   if (passed.tail_bytes > 0) {
     std::snprintf(parts[count++], sizeof parts[0], "%zu %s after the last stored line",
@@ -102,10 +100,10 @@ merge_status merge_batch(const console &io, const char *name, list_header *list,
         count_passed_over(batch.entries[i], passed);
         break;
       case ENTRY_DAMAGED:
+      case ENTRY_CONSTANTS:
         count_passed_over(batch.entries[i], passed);
         break;
       case ENTRY_END:
-      case ENTRY_CONSTANTS:
         break;
     }
   }
@@ -125,21 +123,27 @@ entry_batch *new_batch() {
 
 }  // namespace
 
-merge_status merge_database_bytes(const console &io, const char *name, const unsigned char *bytes,
-                                  size_t size, list_header *list) {
+merge_status merge_entries_of(const console &io, const char *name, const unsigned char *bytes,
+                              size_t size, list_header *list, passed_over *passed) {
+  *passed = passed_over{};
   const std::unique_ptr<entry_batch, batch_release> batch(new_batch());
   if (batch == nullptr) return MERGE_OUT_OF_MEMORY;
   db_reader reader = make_reader(bytes, size);
-  passed_over passed{};
   merge_status status = MERGE_DONE;
   do {
     fill_batch(&reader, batch.get());
-    status = merge_batch(io, name, list, *batch, &passed);
+    status = merge_batch(io, name, list, *batch, passed);
   } while (status == MERGE_DONE && !batch->last);
-  if (status != MERGE_DONE) return status;
-  passed.tail_bytes = size - reader.offset;
-  report_passed_over(io, name, passed);
-  return MERGE_DONE;
+  passed->tail_bytes = size - reader.offset;
+  return status;
+}
+
+merge_status merge_database_bytes(const console &io, const char *name, const unsigned char *bytes,
+                                  size_t size, list_header *list) {
+  passed_over passed;
+  const merge_status status = merge_entries_of(io, name, bytes, size, list, &passed);
+  if (status == MERGE_DONE) report_passed_over(io, name, passed);
+  return status;
 }
 
 merge_status merge_database_file(const console &io, const char *path, file_bytes &buffer,

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "console.h"
+#include "db_reader.h"
 #include "file_load.h"
 #include "list.h"
 
@@ -15,13 +16,28 @@ enum merge_status : int {
   MERGE_OUT_OF_MEMORY = -2,  // the list could not take an entry: the merge is not whole
 };
 
+// What a file held besides its entries and its first line's constants,
+// which the merge passes over.
+struct passed_over {
+  long damaged;  // stored lines that read as no entry
+  line_damage first_damage;
+  size_t first_damage_at;
+  long too_long;         // entries with a key or value longer than TEXT_MAX
+  long later_constants;  // constants lines after the first line
+  size_t tail_bytes;     // bytes after the last stored line
+};
+
 // Merges every entry of the database file held in bytes[0..size) into list
 // (nature 100), resolving duplicates on io. name is the file's name for
 // messages: an entry whose key or value is longer than 255 characters is
-// skipped with a message naming the file. Lines that read as no entry and
-// bytes after the last stored line are passed over, and one line on io.err
-// then says how many and why. MERGE_DONE, or MERGE_OUT_OF_MEMORY as soon as
-// the list cannot take an entry (it then holds what came before).
+// skipped with a message naming the file. What else the file held is
+// passed over and counted in *passed. MERGE_DONE, or MERGE_OUT_OF_MEMORY as
+// soon as the list cannot take an entry (it then holds what came before).
+merge_status merge_entries_of(const console &io, const char *name, const unsigned char *bytes,
+                              size_t size, list_header *list, passed_over *passed);
+
+// merge_entries_of, after which one line on io.err says how much was
+// passed over and why, if anything was.
 merge_status merge_database_bytes(const console &io, const char *name, const unsigned char *bytes,
                                   size_t size, list_header *list);
 

@@ -61,8 +61,11 @@ merge_status read_output(const run_request &request, const output_file &output, 
                          const console &io) {
   if (!output.identity.exists) return MERGE_DONE;  // a new output: nothing to merge yet
   console_print(io, "\n READ the BINARY file %s\n", shown(request.output_name).text);
-  return merge_database_bytes(io, request.output_name, output.bytes.data(), output.bytes.size(),
-                              merged);
+  // The output was judged whole when it was taken: what its merge passes
+  // over is said once the merged file has replaced it.
+  passed_over passed;
+  return merge_entries_of(io, request.output_name, output.bytes.data(), output.bytes.size(), merged,
+                          &passed);
 }
 
 merge_status read_every_input(const run_request &request, const output_file &output,
@@ -78,6 +81,25 @@ merge_status read_every_input(const run_request &request, const output_file &out
     status = read_input(input_name, request.output_name, buffer, merged, io);
   }
   return status;
+}
+
+// What of the output's bytes the merged file does not hold, though the
+// output was sound: what no reader of the format sees or takes.
+void report_not_kept(const char *output_shown, const database_verdict &verdict, const console &io) {
+  const size_t hidden = verdict.hidden_text_lines;
+  if (hidden > 0) {
+    std::fprintf(io.err,
+                 "korvid: %s: %zu stored %s text after four aligned spaces; no reader sees it, "
+                 "and it is not kept\n",
+                 output_shown, hidden, hidden == 1 ? "line holds" : "lines hold");
+  }
+  const size_t later = verdict.later_constants_lines;
+  if (later > 0) {
+    std::fprintf(io.err,
+                 "korvid: %s: %zu constants %s after the first line %s not kept; only the first "
+                 "line gives the constants\n",
+                 output_shown, later, later == 1 ? "line" : "lines", later == 1 ? "is" : "are");
+  }
 }
 
 bool report_out_of_memory(const char *output_name, const console &io) {
@@ -101,8 +123,9 @@ bool merge_inputs(const run_request &request, const output_file &output, const c
   const write_status saved =
       write_database_over(io.out, output_shown.text, output.target, output.identity,
                           haystack_const_line, merged, warning);
-  if (saved == WRITE_DONE && warning[0] != '\0') {
-    std::fprintf(io.err, "korvid: %s: %s\n", output_shown.text, warning);
+  if (saved == WRITE_DONE) {
+    report_not_kept(output_shown.text, output.verdict, io);
+    if (warning[0] != '\0') std::fprintf(io.err, "korvid: %s: %s\n", output_shown.text, warning);
   }
   list_free(&merged);
   if (saved == WRITE_TARGET_CHANGED) {

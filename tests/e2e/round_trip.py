@@ -13,6 +13,11 @@ merge itself formats gains the padding that reading gives it once); --diff
 finds the merged file no different from the packed one but for the default
 constants a file without them gets; and printing the merged file and
 packing that text gives its bytes again.
+A row read as readers read it holds lines that --pack refuses, as they
+would not come back as written (text after four spaces on a group
+boundary, which every reader ends the line at; a constants line after the
+first line, which every reader passes over), but the file --lossy packs of
+them is sound: merged, it gives what readers saw, as the legal rows do.
 For a refused row, --pack refuses the lines and writes nothing."""
 import argparse
 import os
@@ -42,9 +47,16 @@ LEGAL = [
      ["k," + "".join(chr(c) for c in range(32, 123) if chr(c) not in ",")]),
     ("constants and entries", [CONST, "st_0042117,Tromso,2019-06-14,08:15"]),
     ("only the constants line", [CONST]),
-    ("a constants text at the most a merged file keeps",
-     ["HAYSTACK_DEF_CONST," + "1" * 233]),
+    ("a constants line of 255 characters", ["HAYSTACK_DEF_CONST," + "1" * 236]),
+    ("a constants text that decoding pads", ["HAYSTACK_DEF_CONST," + "1" * 234, "k,v"]),
     ("an empty file", []),
+]
+
+READ_AS_READERS = [
+    ("four spaces on a group boundary", ["k,ab    cd", "k2,abcde    fg"]),
+    ("four spaces on a group boundary in the constants line", [CONST + "     9.99", "k,v"]),
+    ("a constants line after the first line", ["k,v", CONST]),
+    ("two databases one after the other", [CONST, "k1,v", CONST, "k2,w"]),
 ]
 
 REFUSED = [
@@ -52,10 +64,9 @@ REFUSED = [
     ("a line that begins with a comma and four spaces", [",    x,v"]),
     ("a line without a comma", ["k,v", "no comma"]),
     ("an empty line", ["k,v", "", "k2,v"]),
-    ("four spaces on a group boundary", ["k,ab    cd"]),
+    ("four spaces on a group boundary before the first comma", ["k,v", "abcd    ,x"]),
     ("a character outside space to z", ["k,x\ty", "k2,{"]),
-    ("a constants line after the first line", ["k,v", CONST]),
-    ("a constants text too long to keep", ["HAYSTACK_DEF_CONST," + "1" * 234]),
+    ("a constants text too long to keep", ["HAYSTACK_DEF_CONST," + "1" * 237]),
     ("constants that would shift onto four spaces", ["HAYSTACK_DEF_CONSTX,a    b"]),
     ("a key of 256 characters", [KEY + "k,v"]),
     ("a value of 256 characters", ["k," + VALUE + "v"]),
@@ -116,7 +127,23 @@ def check_legal(programs, lines, failures):
     if status != 0:
         failures.append(f"--pack refuses legal lines ({status})")
         return
-    shutil.copyfile(os.path.join(programs.workdir, "packed.bin"),
+    check_merged(programs, lines, "packed.bin", failures)
+
+
+def check_read_as_readers(programs, lines, failures):
+    check_refused(programs, lines, failures)
+    # lossy.bin has been merged into by now: the lines are packed afresh.
+    status, _ = programs.cat_run(["--pack", "--lossy", "-o", "readers.bin"], text_of(lines))
+    if status != 0:
+        failures.append(f"--pack --lossy exits {status}")
+        return
+    check_merged(programs, lines, "readers.bin", failures)
+
+
+def check_merged(programs, lines, packed, failures):
+    """packed, merged as the output: the file that results, and what later
+    merges make of it."""
+    shutil.copyfile(os.path.join(programs.workdir, packed),
                     os.path.join(programs.workdir, "out.bin"))
     merged = []
     for _ in range(3):
@@ -131,7 +158,7 @@ def check_legal(programs, lines, failures):
     status, text = programs.cat_run(["out.bin"])
     if programs.cat_run(["once.bin"])[1] != text:
         failures.append("a second merge changed what the merged file reads as")
-    diff_status, stdout = programs.cat_run(["--diff", "packed.bin", "out.bin"])
+    diff_status, stdout = programs.cat_run(["--diff", packed, "out.bin"])
     has_constants = bool(lines) and lines[0].startswith("HAYSTACK_DEF_CONST")
     expected = b"" if has_constants else ("+ " + CONST + "\n").encode()
     if stdout != expected or diff_status != (0 if has_constants else 1):
@@ -150,18 +177,21 @@ def check_refused(programs, lines, failures):
         failures.append(f"--pack takes lines it must refuse ({status})")
 
 
-def run_row(programs, lines, legal):
+CHECKS = {"legal": check_legal, "read as readers": check_read_as_readers, "refused": check_refused}
+
+
+def run_row(programs, lines, kind):
     failures = []
     status, _ = programs.cat_run(["--pack", "--lossy", "-o", "lossy.bin"], text_of(lines))
     if status != 0:
         failures.append(f"--pack --lossy exits {status}")
         return failures
     sound = check_agreement(programs, failures)
-    if legal and not sound:
-        failures.append("legal lines packed are not sound")
-    if not legal and sound:
+    if kind != "refused" and not sound:
+        failures.append("lines packed are not sound")
+    if kind == "refused" and sound:
         failures.append("lines that must be refused make a sound file")
-    (check_legal if legal else check_refused)(programs, lines, failures)
+    CHECKS[kind](programs, lines, failures)
     return failures
 
 
@@ -173,17 +203,17 @@ def main():
     args = parser.parse_args()
     emulator = [args.emulator] if args.emulator else []
 
-    def row(lines, legal):
+    def row(lines, kind):
         def check(workdir):
             programs = Programs(os.path.abspath(args.program), os.path.abspath(args.cat_program),
                                 emulator, workdir)
-            failures = run_row(programs, lines, legal)
+            failures = run_row(programs, lines, kind)
             assert not failures, "\n  " + "\n  ".join(failures)
         return check
 
-    return run_scenarios("round trip", [(name, row(lines, legal))
-                                        for rows, legal in ((LEGAL, True), (REFUSED, False))
-                                        for name, lines in rows])
+    kinds = (("legal", LEGAL), ("read as readers", READ_AS_READERS), ("refused", REFUSED))
+    return run_scenarios("round trip", [(name, row(lines, kind))
+                                        for kind, rows in kinds for name, lines in rows])
 
 
 if __name__ == "__main__":

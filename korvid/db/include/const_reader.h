@@ -17,8 +17,11 @@ constexpr size_t CONST_TEXT_ROOM = 236;
 // Copies what follows the first comma of the first stored line of
 // bytes[0..size) into constants (CONST_LINE_SIZE bytes, korvid.h) when that
 // line begins with the constants keyword: decoded, so with the up to three
-// trailing spaces of decoding. Otherwise constants is left empty. A text
-// longer than CONST_TEXT_ROOM is never cut: CONSTANTS_TOO_LONG.
+// trailing spaces of decoding, and ending where the line's text ends.
+// Otherwise constants is left empty. A text longer than CONST_TEXT_ROOM
+// without those spaces is never cut: CONSTANTS_TOO_LONG. (With them it may
+// be CONST_TEXT_ROOM + 1 characters; the line of a merged file keeps the
+// first CONST_TEXT_ROOM, which read back the same.)
 constants_found read_constants_bytes(const unsigned char *bytes, size_t size, char *constants);
 
 // The constants reader under the name the program has always given it: the

@@ -20,16 +20,15 @@ enum entry_result : int {
   ENTRY_CONSTANTS = -4,  // a constants line (read_stored_entry only)
 };
 
-// Why a stored line is no entry. Every line that reads as an entry reads
-// back the same once the writer has written it again, so a merge never
-// shifts or cuts an entry's text.
+// Why a stored line is no entry. A line's text is what every reader of the
+// format reads: its groups up to the first all-space one (check_line_groups),
+// which the writer gives back unchanged, so a merge never shifts or cuts an
+// entry's text.
 enum line_damage : int {
   DAMAGE_NONE = 0,
-  DAMAGE_GROUP_LEAD,   // a group begins above MAX_GROUP_LEAD
-  DAMAGE_SPACE_GROUP,  // a group decodes to four spaces, which written again end the line
-  DAMAGE_TEXT_CUT,     // text after an all-space group, which ends the line when read
-  DAMAGE_NO_COMMA,     // no comma: no value
-  DAMAGE_NO_KEY,       // the text begins with a comma: no key
+  DAMAGE_GROUP_LEAD,  // a group begins above MAX_GROUP_LEAD: the line reads as no text
+  DAMAGE_NO_COMMA,    // no comma: no value
+  DAMAGE_NO_KEY,      // the text begins with a comma: no key
 };
 
 // What a damage is, in words.
@@ -52,7 +51,10 @@ struct db_reader {
   size_t line_start;                     // the start of the last stored line read
   line_damage damage;                    // after ENTRY_DAMAGED: why
   size_t damage_offset;                  // after ENTRY_DAMAGED: where (a group, or the line)
-  char line_text[DECODE_BYTES_MAX + 1];  // the last line decoded
+  stored_line line;                      // the last stored line read
+  size_t text_size;                      // of its data, the groups that read as text
+  bool hidden_text;                      // its data holds text after the text's end
+  char line_text[DECODE_BYTES_MAX + 1];  // the last line's text decoded, up to DECODE_BYTES_MAX
 };
 
 // An entry's key and value where the reader decoded them, not terminated;
@@ -66,7 +68,8 @@ struct entry_text {
 
 db_reader make_reader(const unsigned char *bytes, size_t size);
 
-// Reads the next stored line as an entry. The key is the text before the
+// Reads the next stored line as an entry. Its text ends at its first
+// all-space group; what follows is not read. The key is the text before the
 // first comma, and is not empty; the value all that follows the first
 // comma. The up to three spaces that decoding appends are dropped from a
 // value that only they push past TEXT_MAX, so a value the writer wrote at

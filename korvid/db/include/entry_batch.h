@@ -13,7 +13,9 @@ constexpr int BATCH_ENTRIES = 2048;
 constexpr size_t BATCH_TEXT = size_t{64} * 1024;
 
 struct batch_entry {
-  entry_result result;  // ENTRY_READ, ENTRY_TOO_LONG or ENTRY_DAMAGED
+  // ENTRY_READ, ENTRY_TOO_LONG, ENTRY_DAMAGED, or ENTRY_CONSTANTS for a
+  // constants line after the first line (the first one is not a batch entry)
+  entry_result result;
   list_lookup lookup;   // ENTRY_READ: the key hashed for the list
   const char *key;      // ENTRY_READ: terminated, inside the batch
   const char *value;    // ENTRY_READ: terminated, inside the batch

@@ -36,26 +36,28 @@ enum stored_line_form : int {
 // boundary. Decides as soon as a byte contradicts that shape.
 stored_line_form check_stored_line_start(const unsigned char *bytes, size_t size);
 
-// What the groups of one stored line's data say about reading it back.
-// A line the writer wrote is groups of packed values below 91^4 whose first
-// byte is 0..MAX_GROUP_LEAD; its text ends at the first all-space group (a
-// zero value), which only the last group may be. Anything else either
-// decodes to characters the writer never stores or would not read back the
-// same once written again.
+// What the groups of one stored line's data say about reading it. Every
+// reader of the format ends a line's text at its first all-space group: four
+// spaces on a group boundary pack to 0 and decode to NULs. "{   " packs to
+// 91^4, which decodes to four spaces that a write packs to 0, so the text
+// ends there too, and a merge writes at once what later merges keep. What
+// stands after that group no reader sees. A group whose first byte is above
+// MAX_GROUP_LEAD no encoder writes: readers of the format cannot agree on
+// where such a line ends, so it is damage wherever it stands.
 enum group_fault : int {
   GROUPS_SOUND = 0,
   GROUPS_LEAD_ABOVE_MAX,  // a group begins above MAX_GROUP_LEAD: no encoder wrote it
-  GROUPS_SPACE_GROUP,     // a non-zero group that decodes to four spaces ("{   " packed)
-  GROUPS_TEXT_CUT,        // a group with text after an all-space one, which ends the line
 };
 
 struct group_check {
   group_fault fault;
-  size_t offset;  // of the first faulty group in the data; size when sound
+  size_t offset;     // of the first faulty group in the data; size when sound
+  size_t text_size;  // the bytes of the groups before the text's end (a multiple of 4)
+  bool hidden_text;  // a non-zero byte from the text's end on: text no reader sees
 };
 
 // Looks at every whole group of data[0..size) (a part group at the end is
-// not judged) and gives the first fault.
+// not judged).
 group_check check_line_groups(const unsigned char *data, size_t size);
 
 // Appends the stored line of plain (a text up to and including its line

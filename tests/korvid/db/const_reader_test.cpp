@@ -69,17 +69,30 @@ TEST_F(ConstReaderTest, GetConstFailsWithoutAConstantsLineFirst) {
   }
 }
 
-TEST_F(ConstReaderTest, GetConstNeverCutsAConstantsText) {
-  // Keyword and comma are 19 characters; 233 more end on a group boundary
-  // and come back as they are, 234 more decode as 237 with the padding,
-  // more than the constants line of a merged file holds after its comma.
-  const std::string fits = "HAYSTACK_DEF_CONST," + std::string(233, '1');
-  char constants[CONST_LINE_SIZE] = {};
-  ASSERT_EQ(kv_crypt_binary_get_const(write_lines("fits.bin", {fits}).c_str(), constants), 0);
-  EXPECT_EQ(std::string(constants), std::string(233, '1'));
+TEST_F(ConstReaderTest, GetConstKeepsAConstantsLineOf255CharactersAndNeverCutsOne) {
+  // Keyword and comma are 19 characters. Up to 236 more make a line of at
+  // most 255, which the merged file keeps whole; what comes back holds the
+  // spaces decoding pads the line with (234 come back as 237).
+  struct fitting_case {
+    size_t length;
+    size_t padding;
+  };
+  for (const fitting_case &c : {fitting_case{233, 0}, {234, 3}, {235, 2}, {236, 1}}) {
+    const std::string text(c.length, '1');
+    char constants[CONST_LINE_SIZE] = {};
+    const std::string name = "fits" + std::to_string(c.length) + ".bin";
+    ASSERT_EQ(kv_crypt_binary_get_const(write_lines(name, {"HAYSTACK_DEF_CONST," + text}).c_str(),
+                                        constants),
+              0)
+        << c.length;
+    EXPECT_EQ(std::string(constants), text + std::string(c.padding, ' ')) << c.length;
+  }
 
+  char constants[CONST_LINE_SIZE] = {};
   const std::vector<std::string> too_long = {
-      "HAYSTACK_DEF_CONST," + std::string(234, '1'),
+      "HAYSTACK_DEF_CONST," + std::string(237, '1'),
+      // Spaces of its own count, but for those padding could have given.
+      "HAYSTACK_DEF_CONST," + std::string(236, '1') + "  1",
       "HAYSTACK_DEF_CONST," + std::string(5000, '1'),
       // A first field that goes on for thousands of characters: an entry
       // whose key is too long, and no text that a merged file could keep.
@@ -92,6 +105,21 @@ TEST_F(ConstReaderTest, GetConstNeverCutsAConstantsText) {
         << line.size();
     EXPECT_EQ(constants[0], '\0');
   }
+}
+
+TEST_F(ConstReaderTest, ConstantsEndWhereTheLinesTextEnds) {
+  // Four spaces on a group boundary, and "{   " packed, end the text as
+  // every reader reads it; what follows is no part of the constants.
+  const bytes_t spaces = pack({"HAYSTACK_DEF_CONST,0.020    9.99"});
+  char constants[CONST_LINE_SIZE] = {};
+  ASSERT_EQ(read_constants_bytes(spaces.data(), spaces.size(), constants), CONSTANTS_FOUND);
+  EXPECT_EQ(std::string(constants), "0.020");
+
+  bytes_t brace = pack({"HAYSTACK_DEF_CONST,0.020"});  // 24 characters: 6 groups, then 0
+  const bytes_t spaces_beyond_radix = {0x04, 0x16, 0x5E, 0xF1};
+  brace.insert(brace.begin() + 24, spaces_beyond_radix.begin(), spaces_beyond_radix.end());
+  ASSERT_EQ(read_constants_bytes(brace.data(), brace.size(), constants), CONSTANTS_FOUND);
+  EXPECT_EQ(std::string(constants), "0.020");
 }
 
 TEST_F(ConstReaderTest, ConstantsAreReadFromTheBytesGiven) {

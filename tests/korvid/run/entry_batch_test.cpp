@@ -29,11 +29,14 @@ std::vector<read_result> read_all_entries(const std::string &bytes) {
       make_reader(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
   std::vector<read_result> results;
   for (;;) {
-    db_entry entry;
-    const entry_result result = read_entry(&reader, &entry);
+    entry_text entry;
+    const entry_result result = read_stored_entry(&reader, &entry);
     if (result == ENTRY_END) return results;
+    // The first line's constants are no batch entry; later ones are.
+    if (result == ENTRY_CONSTANTS && reader.line_start == 0) continue;
     if (result == ENTRY_READ) {
-      results.push_back({result, entry.key, entry.value});
+      results.push_back({result, std::string(entry.key, entry.key_length),
+                         std::string(entry.value, entry.value_length)});
     } else {
       results.push_back({result, "", ""});
     }

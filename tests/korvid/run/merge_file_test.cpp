@@ -177,12 +177,11 @@ TEST_F(ReaderTest, EntriesAtTheLimitsAreReadWhole) {
   EXPECT_EQ(read(stored(key + "," + padded), printed.get()), "");
   EXPECT_EQ(entries_of(printed.get()), (entry_list{{key, padded.substr(0, TEXT_MAX)}}));
 
-  // A line whose text ends at an all-space group has text after it: read
-  // as the text before, the rest would be gone once written back, so it is
-  // no entry, however long the stored line is.
+  // A line's text ends at its first all-space group, as every reader reads
+  // it: what follows no reader sees, however long the stored line is.
   ScopedList short_text;
   EXPECT_EQ(read(stored("k,vv    " + std::string(3000, 'x')), short_text.get()), "");
-  EXPECT_EQ(entries_of(short_text.get()), entry_list{});
+  EXPECT_EQ(entries_of(short_text.get()), (entry_list{{"k", "vv"}}));
 }
 
 TEST_F(ReaderTest, WhatAFileHoldsBesidesEntriesIsNotedOnceOnStandardError) {
@@ -193,15 +192,19 @@ TEST_F(ReaderTest, WhatAFileHoldsBesidesEntriesIsNotedOnceOnStandardError) {
     std::string notes;
   };
   const note_case cases[] = {
-      {"nothing passed over", sound + stored("HAYSTACK_DEF_CONST,1"), ""},
+      {"nothing passed over", stored("HAYSTACK_DEF_CONST,1") + sound, ""},
+      {"text after four aligned spaces is no part of the entry", stored("k1,x    hidden"), ""},
+      {"a constants line after the first line", sound + stored("HAYSTACK_DEF_CONST,1"),
+       "korvid: in.bin: passed over 1 constants line after the first line\n"},
       {"one damaged line", sound + stored("lonely"),
        "korvid: in.bin: passed over 1 damaged stored line (byte 11: a stored line without a "
        "comma)\n"},
-      {"damaged lines, a long entry and a tail",
-       sound + stored(",k,v") + stored("k2," + std::string(300, 'v')) + stored("x") + "\x02\x0A",
+      {"damaged lines, a long entry, constants lines and a tail",
+       sound + stored(",k,v") + stored("k2," + std::string(300, 'v')) + stored("x") +
+           stored("HAYSTACK_DEF_CONST,1") + stored("HAYSTACK_DEF_CONST,2") + "\x02\x0A",
        "korvid: in.bin: passed over 2 damaged stored lines (the first at byte 11: a stored line "
-       "that begins with a comma, without a key), 1 entry too long to keep and 2 bytes after the "
-       "last stored line\n"},
+       "that begins with a comma, without a key), 1 entry too long to keep, 2 constants lines "
+       "after the first line and 2 bytes after the last stored line\n"},
       {"a tail alone", sound + "\x02",
        "korvid: in.bin: passed over 1 byte after the last stored line\n"},
   };
