@@ -6,13 +6,18 @@ int cat_check_file(const char *path, FILE *out, FILE *err) {
   file_bytes bytes;
   if (!cat_load(path, bytes, err)) return CAT_FILE_FAILED;
   const char *name = cat_name(path);
-  const database_verdict verdict = judge_database(bytes.data(), bytes.size());
-  if (verdict.status == DATABASE_SOUND) {
-    std::fprintf(out, "%s: sound, %zu stored %s\n", name, verdict.lines,
-                 verdict.lines == 1 ? "line" : "lines");
+  problem_list problems{out, "", name, 0};
+  size_t lines = 0;
+  if (!is_database_start(bytes.data(), bytes.size())) {
+    list_problem(&problems, 0, "not a database file");
+  } else {
+    lines = show_database(bytes.data(), bytes.size(), database_show{nullptr, false, &problems}).lines;
+  }
+  if (problems.count == 0) {
+    std::fprintf(out, "%s: sound, %zu stored %s\n", name, lines, lines == 1 ? "line" : "lines");
     return CAT_DONE;
   }
-  std::fprintf(out, "%s: byte %zu: %s\n%s: not sound\n", name, verdict.offset, verdict.reason,
-               name);
+  end_problem_list(problems);
+  std::fprintf(out, "%s: not sound\n", name);
   return CAT_FILE_FAILED;
 }

@@ -14,7 +14,7 @@ const char *cat_name(const char *path) {
 bool cat_load(const char *path, file_bytes &bytes, FILE *err) {
   const bool standard = std::strcmp(path, STANDARD_STREAM) == 0;
   if ((standard ? load_standard_input(bytes) : load_file(path, bytes)) == FILE_LOADED) return true;
-  std::fprintf(err, "korvid-cat: %s: cannot read: %s\n", cat_name(path), std::strerror(errno));
+  if (err != nullptr) std::fprintf(err, "korvid-cat: %s: cannot read: %s\n", cat_name(path), std::strerror(errno));
   return false;
 }
 

@@ -1,39 +1,46 @@
-// korvid-cat FILE: every stored line as korvid's reader sees it.
-#include <vector>
+// korvid-cat FILE and --textconv FILE: every stored line as korvid's reader
+// sees it.
+#include <cerrno>
+#include <cstring>
 
+#include "cmn_sha256.h"
 #include "db_check.h"
 #include "korvid_cat.h"
-#include "line_codec.h"
-#include "stored_line.h"
 
 int cat_print_file(const char *path, FILE *out, FILE *err) {
   file_bytes bytes;
   if (!cat_load(path, bytes, err)) return CAT_FILE_FAILED;
-  // Lines are printed up to the first problem, which is then named: a
-  // damaged file must never look like a sound one (to git's textconv, say).
-  const database_verdict verdict = judge_database(bytes.data(), bytes.size());
-  const size_t readable = verdict.status == DATABASE_SOUND ? bytes.size() : verdict.offset;
-  std::vector<char> text;
-  size_t offset = 0;
-  stored_line line;
-  while (read_stored_line(bytes.data(), bytes.size(), &offset, &line) == STORED_LINE_FOUND &&
-         offset <= readable) {
-    text.resize(line.size + 1);
-    size_t length = 0;
-    line_to_ascii(line.data, line.size, text.data(), text.size(), &length);
-    // The reader reads a decoded line as a string: an all-space group ends it.
-    std::fprintf(out, "%s\n", text.data());
+  if (!is_database_start(bytes.data(), bytes.size())) {
+    std::fprintf(err, "korvid-cat: %s: not a database file\n", cat_name(path));
+    return CAT_FILE_FAILED;
   }
-  switch (verdict.status) {
-    case DATABASE_SOUND:
-      return CAT_DONE;
-    case DATABASE_MALFORMED:
-      std::fprintf(err, "korvid-cat: %s: %s\n", cat_name(path), verdict.reason);
-      break;
-    case DATABASE_DAMAGED:
-      std::fprintf(err, "korvid-cat: %s: byte %zu: %s\n", cat_name(path), verdict.offset,
-                   verdict.reason);
-      break;
+  // Every line that reads as text is printed; a damaged one must still never
+  // let the file pass for a sound one, so each problem is said, and the
+  // status says there were some.
+  problem_list problems{err, "korvid-cat: ", cat_name(path), 0};
+  show_database(bytes.data(), bytes.size(), database_show{out, false, &problems});
+  end_problem_list(problems);
+  return problems.count == 0 ? CAT_DONE : CAT_FILE_FAILED;
+}
+
+// git shows what a textconv prints, and gives up on the whole history when
+// it fails: so whatever the file holds, something that shows a change in it
+// is printed, and the status is 0.
+int cat_textconv_file(const char *path, FILE *out) {
+  file_bytes bytes;
+  if (!cat_load(path, bytes, nullptr)) {
+    std::fprintf(out, "{korvid-cat: cannot read: %s}\n", std::strerror(errno));
+    return CAT_DONE;
   }
-  return CAT_FILE_FAILED;
+  if (!is_database_start(bytes.data(), bytes.size())) {
+    unsigned char digest[CMN_SHA256_SIZE];
+    cmn_sha256(bytes.data(), bytes.size(), digest);
+    char hex[2 * CMN_SHA256_SIZE + 1];
+    cmn_sha256_hex(digest, hex);
+    std::fprintf(out, "{korvid-cat: not a database file: %zu bytes, SHA-256 %s}\n", bytes.size(),
+                 hex);
+    return CAT_DONE;
+  }
+  show_database(bytes.data(), bytes.size(), database_show{out, true, nullptr});
+  return CAT_DONE;
 }

@@ -42,7 +42,8 @@ constexpr char STANDARD_STREAM[] = "-";
 const char *cat_name(const char *path);
 
 // Reads the file at path, or standard input for "-", whole into bytes.
-// false, with the reason on err naming the file, when it cannot be read.
+// false, with the reason on err naming the file (unless err is null), when
+// it cannot be read; errno then says why.
 bool cat_load(const char *path, file_bytes &bytes, FILE *err);
 
 // Replaces the file at output with content safely (a new file beside it,
@@ -70,10 +71,46 @@ int cat_finish_database(cat_output *out, FILE *err);
 // How messages name an output: "standard output" for "-".
 const char *cat_name_out(const char *path);
 
-// Writes every stored line of the file at path, decoded as korvid's reader
-// sees it, one per line, to out. A file that is not sound is printed as far
-// as its first problem, which is then said on err: CAT_FILE_FAILED.
+// Problems of one file, said one line each ("PREFIX NAME: byte N: REASON"),
+// the first PROBLEMS_LISTED of them; end_problem_list then says how many
+// more there were.
+constexpr size_t PROBLEMS_LISTED = 20;
+struct problem_list {
+  FILE *to;
+  const char *prefix;
+  const char *name;
+  size_t count;  // problems met so far, listed or not
+};
+void list_problem(problem_list *list, size_t offset, const char *reason);
+void end_problem_list(const problem_list &list);
+
+// How show_database shows a database file: the text of each stored line
+// that reads as text to text (not shown when null), with markers a line
+// "{korvid-cat: byte N: ...}" in place of what does not read as text, and
+// every problem of the one judgement on problems (not listed when null).
+struct database_show {
+  FILE *text;
+  bool markers;
+  problem_list *problems;
+};
+struct shown_database {
+  size_t problems;
+  size_t lines;  // stored lines
+};
+// Shows the bytes of a database file (is_database_start) in file order.
+shown_database show_database(const unsigned char *bytes, size_t size, const database_show &show);
+
+// Writes every stored line of the file at path that reads as text, decoded
+// as korvid's reader sees it, one per line, to out, and says on err where
+// each problem is: CAT_FILE_FAILED when there is one, or when the file is
+// no database file.
 int cat_print_file(const char *path, FILE *out, FILE *err);
+
+// git's textconv: cat_print_file's lines, with a marker line in place of
+// each stored line that does not read as text and of bytes after the last
+// one; for a file that is no database, one line with its size and SHA-256.
+// Always CAT_DONE, so that git can show every version of any .bin file.
+int cat_textconv_file(const char *path, FILE *out);
 
 // Packs the text lines read from in (named source in messages) into the
 // database file at output, replacing it safely, or to standard output when

@@ -16,6 +16,7 @@ constexpr char USAGE[] =
     "       korvid-cat --pack [TEXTFILE] -o OUT.bin [--lossy]\n"
     "                                            make a database file from text lines\n"
     "       korvid-cat --check FILE.bin...       tell whether files are sound\n"
+    "       korvid-cat --textconv FILE           print any file for git's textconv\n"
     "       korvid-cat --diff [--summary] OLD.bin NEW.bin\n"
     "                                            show what a merge of NEW into OLD\n"
     "                                            would add, ask about and keep\n"
@@ -32,7 +33,11 @@ constexpr char USAGE[] =
     "space to z, four spaces on a group boundary, trailing spaces lost, no comma or\n"
     "a leading one, an empty line, a key or value over 255 characters) unless\n"
     "--lossy is given.\n"
-    "--check tells whether korvid can take a file whole as its output.\n"
+    "Printing shows every stored line that reads as text and names each problem on\n"
+    "standard error. --check tells whether korvid can take a file whole as its\n"
+    "output, and lists every problem. --textconv always exits 0: it marks lines\n"
+    "that read as no text, and prints a file that is no database as one line with\n"
+    "its size and SHA-256.\n"
     "--diff prints \"- key,value\" for a key only in OLD, \"+ key,value\" for a key\n"
     "only in NEW, both for a key whose value differs, and nothing for an identical\n"
     "entry: OLD's keys in OLD's order, then NEW's other keys; the constants lines\n"
@@ -49,6 +54,7 @@ enum cat_mode {
   MODE_PRINT,
   MODE_PACK,
   MODE_CHECK,
+  MODE_TEXTCONV,
   MODE_DIFF,
   MODE_MERGE3,
   MODE_HELP,
@@ -77,8 +83,9 @@ struct mode_option {
 };
 
 constexpr mode_option MODE_OPTIONS[] = {
-    {"--pack", MODE_PACK},     {"--check", MODE_CHECK}, {"--diff", MODE_DIFF},
-    {"--merge3", MODE_MERGE3}, {"--help", MODE_HELP},   {"--version", MODE_VERSION},
+    {"--pack", MODE_PACK},         {"--check", MODE_CHECK},   {"--textconv", MODE_TEXTCONV},
+    {"--diff", MODE_DIFF},         {"--merge3", MODE_MERGE3}, {"--help", MODE_HELP},
+    {"--version", MODE_VERSION},
 };
 
 // Reads the options wherever they stand; after "--" every argument is a
@@ -186,6 +193,9 @@ int check_request(const cat_request &request) {
     case MODE_CHECK:
       if (files == 0) return bad_usage("no file given");
       break;
+    case MODE_TEXTCONV:
+      if (files != 1) return bad_usage("--textconv prints one file");
+      break;
     case MODE_HELP:
     case MODE_VERSION:
       break;
@@ -235,6 +245,8 @@ int main(int argc, char **argv) {
       return pack(request);
     case MODE_CHECK:
       return for_each_file(request.files, cat_check_file);
+    case MODE_TEXTCONV:
+      return cat_textconv_file(request.files[0], stdout);
     case MODE_DIFF:
       return cat_diff_files(request.files[0], request.files[1], request.summary, stdout, stderr);
     case MODE_MERGE3:

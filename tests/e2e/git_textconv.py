@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Database files under git, set up as the README says:
 
-    git config diff.korvid.textconv korvid-cat
+    git config diff.korvid.textconv 'korvid-cat --textconv'
     echo '*.bin diff=korvid' > .gitattributes
 
 In a scratch repository with two commits of a database file and a third
 change left in the work tree, `git log -p` and `git diff` must show the
 changed entries as text lines, and without the setting git must see the
 file as binary (so that the text comes from korvid-cat and nothing else).
+Then a damaged database and a .bin file that is no database at all are
+committed and changed: the history must still show to its first commit,
+with a marker line where a stored line reads as no text and a fingerprint
+line for the other file, so that each change shows.
 """
 import argparse
+import hashlib
 import os
 import shutil
 import subprocess
@@ -30,9 +35,20 @@ THIRD = [CONSTANTS, "ka,Rome,2002-01-01,11:30", "kc,Bonn,2004-03-03,13:00",
          "kd,Pisa,2005-04-04,14:00"]
 
 
-def write_database(path, lines):
+def write_database(path, lines, after=b""):
     with open(path, "wb") as out:
-        out.write(b"".join(pack_line(line) for line in lines))
+        out.write(b"".join(pack_line(line) for line in lines) + after)
+
+
+# A stored line whose group no encoder writes, at the byte the four lines
+# of THIRD end at (67 + 3 * 31).
+DAMAGE = bytes.fromhex("80000000 02f3d726 0a7d0a")
+DAMAGE_MARKER = "{korvid-cat: byte 160: a group begins with a byte above 4, which no encoder writes}"
+
+
+def fingerprint(data):
+    return ("{korvid-cat: not a database file: %d bytes, SHA-256 %s}"
+            % (len(data), hashlib.sha256(data).hexdigest()))
 
 
 def body_lines(patch):
@@ -90,7 +106,7 @@ def main():
         # Without the setting the file is binary to git.
         expect("git diff without the setting", "Binary files" in git("diff"), True)
 
-        git("config", "diff.korvid.textconv", "korvid-cat")
+        git("config", "diff.korvid.textconv", "korvid-cat --textconv")
         with open(os.path.join(repo, ".gitattributes"), "w") as attributes:
             attributes.write("*.bin diff=korvid\n")
 
@@ -105,6 +121,29 @@ def main():
         expect("git diff, the change in the work tree", body_lines(git("diff")),
                [" " + CONSTANTS + " ", " ka,Rome,2002-01-01,11:30", "-kb,Oslo,2003-02-02,12:00",
                 " kc,Bonn,2004-03-03,13:00", " kd,Pisa,2005-04-04,14:00"])
+
+        # A damaged database and a file that is no database, committed and
+        # changed: every version shows, and so does every change.
+        firmware = os.path.join(repo, "firmware.bin")
+        old_image, new_image = bytes(range(256)) * 4, bytes(range(255, -1, -1)) * 4
+        with open(firmware, "wb") as out:
+            out.write(old_image)
+        git("add", "firmware.bin")
+        git("commit", "-q", "-a", "-m", "third")
+        write_database(database, THIRD, DAMAGE + pack_line("ke,Graz,2006-05-05,15:00"))
+        with open(firmware, "wb") as out:
+            out.write(new_image)
+        git("commit", "-q", "-a", "-m", "fourth")
+        expect("git log -p, the damaged database and the other file",
+               body_lines(git("log", "-p", "-1", "--format=")),
+               ["-" + fingerprint(old_image), "+" + fingerprint(new_image),
+                " ka,Rome,2002-01-01,11:30", " kc,Bonn,2004-03-03,13:00", " kd,Pisa,2005-04-04,14:00",
+                "+" + DAMAGE_MARKER, "+ke,Graz,2006-05-05,15:00"])
+        expect("git log -p shows the history to its first commit",
+               git("log", "-p", "--format=%s").count("+ka,Rome,2002-01-01,11:00"), 1)
+        write_database(database, THIRD, DAMAGE)
+        expect("git diff of the damaged database in the work tree", body_lines(git("diff")),
+               [" kc,Bonn,2004-03-03,13:00", " kd,Pisa,2005-04-04,14:00", " " + DAMAGE_MARKER, "-ke,Graz,2006-05-05,15:00"])
     finally:
         shutil.rmtree(top, ignore_errors=True)
 

@@ -1,0 +1,68 @@
+// A database file shown a stored line at a time, with every problem the
+// judgement finds in it: for printing, --textconv and --check.
+#include <cstring>
+#include <string>
+
+#include "db_check.h"
+#include "korvid_cat.h"
+#include "line_codec.h"
+
+namespace {
+
+// Lines that do not read as text are shown by a line no stored line can
+// read as: decoded text never holds a character above 'z', such as '{'.
+void marker(FILE *out, size_t offset, const char *what) {
+  std::fprintf(out, "{korvid-cat: byte %zu: %s}\n", offset, what);
+}
+
+void show_text(FILE *out, const judged_line &line, std::string &text) {
+  text.resize(line.text_size + 1);
+  size_t length = 0;
+  line_to_ascii(line.line.data, line.text_size, text.data(), text.size(), &length);
+  std::fwrite(text.data(), 1, length, out);
+  std::fputc('\n', out);
+}
+
+}  // namespace
+
+void list_problem(problem_list *list, size_t offset, const char *reason) {
+  if (list->count++ < PROBLEMS_LISTED) {
+    std::fprintf(list->to, "%s%s: byte %zu: %s\n", list->prefix, list->name, offset, reason);
+  }
+}
+
+void end_problem_list(const problem_list &list) {
+  if (list.count <= PROBLEMS_LISTED) return;
+  const size_t rest = list.count - PROBLEMS_LISTED;
+  std::fprintf(list.to, "%s%s: %zu more %s not listed\n", list.prefix, list.name, rest,
+               rest == 1 ? "problem" : "problems");
+}
+
+shown_database show_database(const unsigned char *bytes, size_t size, const database_show &show) {
+  shown_database shown{0, 0};
+  const auto note = [&](size_t offset, const char *reason) {
+    ++shown.problems;
+    if (show.problems != nullptr) list_problem(show.problems, offset, reason);
+  };
+  if (const char *problem = constants_problem(bytes, size)) note(0, problem);
+  database_walk walk = start_database_walk(bytes, size);
+  judged_line line;
+  std::string text;
+  while (walk_next_line(&walk, &line)) {
+    if (show.text != nullptr && line.readable) show_text(show.text, line, text);
+    if (show.text != nullptr && !line.readable && show.markers) {
+      marker(show.text, line.problem_offset, line.problem);
+    }
+    if (line.problem != nullptr) note(line.problem_offset, line.problem);
+  }
+  if (const size_t tail = walk_tail_size(walk); tail > 0) {
+    if (show.text != nullptr && show.markers) {
+      const std::string what = std::to_string(tail) + (tail == 1 ? " byte" : " bytes") +
+                               " after the last stored line";
+      marker(show.text, walk.reader.offset, what.c_str());
+    }
+    note(walk.reader.offset, TAIL_PROBLEM);
+  }
+  shown.lines = walk.lines;
+  return shown;
+}
