@@ -51,22 +51,69 @@ void console_restart() {
   input_overran = false;
 }
 
+namespace {
+
+constexpr unsigned char DEL = 0x7F;
+constexpr unsigned char C1_FIRST = 0x80;
+constexpr unsigned char C1_LAST = 0x9F;
+constexpr unsigned char UTF8_C1_LEAD = 0xC2;
+
+bool is_c1(unsigned char c) {
+  return c >= C1_FIRST && c <= C1_LAST;
+}
+
+// The bytes of the UTF-8 character that begins with lead, or 0 when lead
+// begins none (a continuation byte, or a byte UTF-8 never uses).
+size_t utf8_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Whether text begins with a whole UTF-8 character of length bytes.
+bool continues(const unsigned char *text, size_t length) {
+  for (size_t k = 1; k < length; ++k) {
+    if ((text[k] & 0xC0) != 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 shown_text shown(const char *text) {
-  constexpr unsigned char DEL = 0x7F;
   constexpr char CUT[] = "...";
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text);
   shown_text result;
   size_t used = 0;
   size_t taken = 0;
-  for (; text[taken] != '\0' && taken < SHOWN_TEXT_MAX; ++taken) {
-    const auto c = static_cast<unsigned char>(text[taken]);
+  const auto caret = [&](unsigned char c) {
+    result.text[used++] = '^';
+    result.text[used++] = static_cast<char>(c == DEL ? '?' : c + '@');
+  };
+  while (bytes[taken] != '\0' && taken < SHOWN_TEXT_MAX) {
+    const unsigned char c = bytes[taken];
+    const size_t length = utf8_length(c);
     if (c < ' ' || c == DEL) {
-      result.text[used++] = '^';
-      result.text[used++] = static_cast<char>(c == DEL ? '?' : c + '@');
+      caret(c);
+      ++taken;
+    } else if (is_c1(c) || (c == UTF8_C1_LEAD && is_c1(bytes[taken + 1]))) {
+      // The control character itself, however it is encoded.
+      const unsigned char control = c == UTF8_C1_LEAD ? bytes[taken + 1] : c;
+      result.text[used++] = 'M';
+      result.text[used++] = '-';
+      caret(static_cast<unsigned char>(control - C1_FIRST));
+      taken += c == UTF8_C1_LEAD ? 2 : 1;
+    } else if (length > 1 && continues(bytes + taken, length)) {
+      // A UTF-8 character passes whole: its continuation bytes, which may
+      // lie in 0x80 to 0x9F, are no C1 controls.
+      for (size_t k = 0; k < length; ++k) result.text[used++] = static_cast<char>(bytes[taken++]);
     } else {
       result.text[used++] = static_cast<char>(c);
+      ++taken;
     }
   }
-  if (text[taken] != '\0') {
+  if (bytes[taken] != '\0') {
     std::memcpy(result.text + used, CUT, sizeof CUT - 1);
     used += sizeof CUT - 1;
   }

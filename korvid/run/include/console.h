@@ -40,11 +40,15 @@ bool console_read_line(const console &io, char *answer);
 constexpr size_t SHOWN_TEXT_MAX = 4096;
 
 struct shown_text {
-  char text[2 * SHOWN_TEXT_MAX + 4];
+  char text[4 * SHOWN_TEXT_MAX + 4];  // a byte shows as at most four characters
 };
 
-// text as the console shows it: each control character (below a space, and
-// DEL) as a caret and a letter (^[ for escape, ^? for DEL), never raw, so
-// that no file name or file content can steer the terminal. Other bytes
-// pass unchanged. Names and entries themselves are never changed.
+// text as the console shows it, never raw, so that no file name, file
+// content or attribute name can steer the terminal: each C0 control
+// character (below a space) and DEL as a caret and a letter (^[ for escape,
+// ^? for DEL), and each C1 control (U+0080 to U+009F), a byte 0x80 to 0x9F
+// alone or encoded in UTF-8 as C2 80 to C2 9F, as M- and the caret form of
+// the C0 character 0x80 below it (M-^[ for the 8-bit escape), as cat -v
+// shows it. Other bytes, UTF-8 characters among them, pass unchanged. Names
+// and entries themselves are never changed.
 shown_text shown(const char *text);

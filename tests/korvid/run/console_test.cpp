@@ -92,7 +92,7 @@ TEST_F(ConsoleTest, NulBytesEndLinesSoThatAStreamOfThemEnds) {
   }
 }
 
-TEST(Shown, ControlCharactersShowAsCaretLetters) {
+TEST(Shown, ControlCharactersShowVisibly) {
   struct shown_case {
     std::string text;
     std::string shown;
@@ -103,6 +103,14 @@ TEST(Shown, ControlCharactersShowAsCaretLetters) {
       {"tab\there, bell\a, DEL\x7f", "tab^Ihere, bell^G, DEL^?"},
       {"\x01\x1f", "^A^_"},
       {"caf\xc3\xa9.bin", "caf\xc3\xa9.bin"},  // UTF-8 passes as it is
+      // C1 controls, a byte alone or in UTF-8, show as cat -v shows them;
+      // continuation bytes in the same range (\xc3\x9f is sharp s) do not.
+      {"a\x9b""2Jb", "aM-^[2Jb"},
+      {"a\xc2\x9b""2Jb\xc2\x80", "aM-^[2JbM-^@"},
+      {"stra\xc3\x9f""e \xe2\x82\xac \xf0\x9f\x98\x80", "stra\xc3\x9f""e \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"\xc2\xa0 \xc2", "\xc2\xa0 \xc2"},    // no-break space; a lead byte at the end
+      {"\xe2\x9b", "\xe2M-^["},                  // a character cut short
+      {std::string(SHOWN_TEXT_MAX, '\x9b'), repeat("M-^[", SHOWN_TEXT_MAX)},
       {std::string(SHOWN_TEXT_MAX, 'n'), std::string(SHOWN_TEXT_MAX, 'n')},
       {std::string(SHOWN_TEXT_MAX + 1, 'n'), std::string(SHOWN_TEXT_MAX, 'n') + "..."},
       {std::string(SHOWN_TEXT_MAX, '\x1b'), repeat("^[", SHOWN_TEXT_MAX)},
