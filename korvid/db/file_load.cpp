@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -137,6 +138,65 @@ file_load_status load_standard_input(file_bytes &bytes) {
 file_load_status load_file(const char *path, file_bytes &bytes) {
   file_identity ignored;
   return load_file_identified(path, bytes, &ignored);
+}
+
+file_load_status open_text_lines(const char *path, text_lines *lines) {
+  lines->start = 0;
+  lines->end = 0;
+  lines->ended = false;
+  lines->total = 0;
+  file_identity identity;
+  return load_open(path, &lines->handle, &identity);
+}
+
+text_line_status read_text_line(text_lines *lines, char *line, size_t room, size_t *length) {
+  size_t used = 0;
+  *length = 0;
+  for (;;) {
+    const unsigned char *from = lines->buffer + lines->start;
+    const size_t have = lines->end - lines->start;
+    const void *feed = std::memchr(from, '\n', have);
+    const size_t taken = feed == nullptr ? have : static_cast<size_t>(
+                                                      static_cast<const unsigned char *>(feed) - from);
+    // One byte beyond the room may be the carriage return before a line
+    // feed; anything more is too long at once.
+    if (used + taken > room + 1) {
+      std::memcpy(line + used, from, room + 1 - used);
+      line[room + 1] = '\0';
+      *length = room + 1;
+      return TEXT_LINE_TOO_LONG;
+    }
+    std::memcpy(line + used, from, taken);
+    used += taken;
+    lines->start += taken;
+    if (feed != nullptr) {
+      ++lines->start;
+      if (used > 0 && line[used - 1] == '\r') --used;
+      break;
+    }
+    if (lines->ended) {
+      if (used == 0) return TEXT_LINES_END;
+      break;
+    }
+    lines->start = lines->end = 0;
+    const long long got =
+        read_some(lines->handle, lines->buffer, sizeof lines->buffer, lines->total);
+    if (got < 0) return TEXT_LINES_FAILED;
+    if (got == 0) lines->ended = true;
+    lines->end = static_cast<size_t>(got);
+    lines->total += lines->end;
+  }
+  line[used] = '\0';
+  if (used > room) {
+    *length = used;
+    return TEXT_LINE_TOO_LONG;
+  }
+  *length = used;
+  return TEXT_LINE_READ;
+}
+
+void close_text_lines(text_lines *lines) {
+  load_close(lines->handle);
 }
 
 void load_fail_reads_after(long long bytes) {

@@ -1,9 +1,12 @@
 // The command line: korvid outfile [-z] [-f filename] [file1.bin ...]
 #include "command_line.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
-#include <string_view>
+#include <memory>
+#include <new>
 
 #include "cmnUtility.h"
 #include "db_format.h"
@@ -36,55 +39,61 @@ void append_name(list_header *inputs, const char *name) {
   list_append(inputs, NATURE_STR_STR, name, "");
 }
 
-// The next line of a list file's bytes from *offset on, without its line
-// feed and without a carriage return before it, so that a list written on
-// Windows gives the same names as one written here. false at the end.
-bool next_list_line(const file_bytes &bytes, size_t *offset, std::string_view *line) {
-  if (*offset >= bytes.size()) return false;
-  const char *start = reinterpret_cast<const char *>(bytes.data()) + *offset;
-  const size_t rest = bytes.size() - *offset;
-  const void *feed = std::memchr(start, '\n', rest);
-  size_t length =
-      feed == nullptr ? rest : static_cast<size_t>(static_cast<const char *>(feed) - start);
-  *offset += feed == nullptr ? length : length + 1;
-  if (feed != nullptr && length > 0 && start[length - 1] == '\r') --length;
-  *line = std::string_view(start, length);
-  return true;
-}
-
-// Refuses a list-file line too long to be a name; the console shows it cut.
-void report_long_line(std::string_view line, const console &io) {
-  char text[SHOWN_TEXT_MAX + 2] = {};
-  std::memcpy(text, line.data(), std::min(line.size(), SHOWN_TEXT_MAX + 1));
-  report_long_name(text, io);
-}
-
 // Appends one name per line of the list file. A line longer than a name may
 // be ends the run, as an overlong name on the command line does: cut short
-// or split, it could name another file. Only a regular file is read, and it
-// is read whole: a FIFO without a writer or an endless device is refused
-// at once, never waited on or read for ever.
+// or split, it could name another file. It is refused as soon as it has
+// run past what the console shows of it, however long the file. Only a
+// regular file is read: a FIFO without a writer or an endless device is
+// refused at once, never waited on or read for ever.
 bool append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
-  file_bytes bytes;
-  if (load_file(list_file_name, bytes) != FILE_LOADED) {
+  const std::unique_ptr<text_lines> lines(new (std::nothrow) text_lines);
+  if (lines == nullptr || open_text_lines(list_file_name, lines.get()) != FILE_LOADED) {
     console_print(io, "\nERROR opening input file: %s.\n\n", shown(list_file_name).text);
     return false;
   }
-  size_t offset = 0;
-  std::string_view line;
-  while (next_list_line(bytes, &offset, &line)) {
-    if (line.size() > static_cast<size_t>(TEXT_MAX)) {
-      report_long_line(line, io);
-      return false;
-    }
-    char name[TEXT_MAX + 1] = {};
-    std::memcpy(name, line.data(), line.size());
-    append_name(inputs, name);
+  // Room for as much of a line as the console shows; one character more
+  // shows it cut.
+  char line[SHOWN_TEXT_MAX + 2];
+  size_t length = 0;
+  text_line_status status = TEXT_LINE_READ;
+  while ((status = read_text_line(lines.get(), line, SHOWN_TEXT_MAX, &length)) == TEXT_LINE_READ &&
+         length <= static_cast<size_t>(TEXT_MAX)) {
+    append_name(inputs, line);
   }
-  return true;
+  close_text_lines(lines.get());
+  switch (status) {
+    case TEXT_LINES_END:
+      return true;
+    case TEXT_LINE_READ:  // longer than a name
+    case TEXT_LINE_TOO_LONG:
+      report_long_name(line, io);
+      return false;
+    case TEXT_LINES_FAILED:
+      break;
+  }
+  console_print(io, "\nERROR opening input file: %s.\n\n", shown(list_file_name).text);
+  return false;
 }
 
 enum source_mode { NO_INPUT = 0, FROM_LIST_FILE = 1, FROM_COMMAND_LINE = 2 };
+
+// An argument that looks like an option korvid does not have (or "-f" with
+// no name after it), and is no file either: taken as an input, it would
+// name nothing and the run would pass as a success. A file of that name is
+// an input, as it always was.
+bool is_mistyped_option(const char *argument) {
+  struct stat status;
+  return argument[0] == '-' && stat(argument, &status) != 0;
+}
+
+void report_mistyped_option(const char *argument, const console &io) {
+  if (std::strcmp(argument, "-f") == 0) {
+    std::fprintf(io.err, "korvid: -f needs the name of a list file\n");
+  } else {
+    std::fprintf(io.err, "korvid: unknown option %s\n", shown(argument).text);
+  }
+  std::fprintf(io.err, "Try 'korvid --help'.\n");
+}
 
 }  // namespace
 
@@ -127,6 +136,9 @@ request_outcome gather_run_request(int argc, char **argv, const console &io, run
     if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
       mode = FROM_LIST_FILE;
       list_file_name = argv[i + 1];
+    } else if (is_mistyped_option(argv[i])) {
+      report_mistyped_option(argv[i], io);
+      return REQUEST_UNUSABLE;
     } else if (name_fits(argv[i], io)) {
       mode = FROM_COMMAND_LINE;
     } else {

@@ -96,6 +96,41 @@ file_load_status load_file_identified(const char *path, file_bytes &bytes, file_
 // load_file of standard input, read to its end in binary mode.
 file_load_status load_standard_input(file_bytes &bytes);
 
+// A text file read a line at a time through a buffer of fixed size, so
+// that a line longer than its reader's room is known as soon as that room
+// is full, however long the line or the file.
+constexpr size_t TEXT_LINES_BUFFER = size_t{64} * 1024;
+struct text_lines {
+  intptr_t handle;
+  unsigned char buffer[TEXT_LINES_BUFFER];
+  size_t start;  // the first byte not yet taken
+  size_t end;    // the end of the bytes read
+  bool ended;    // the file has no more bytes to read
+  size_t total;  // bytes read from the file so far
+};
+
+enum text_line_status : int {
+  TEXT_LINE_READ = 0,
+  TEXT_LINES_END = -1,      // no line is left
+  TEXT_LINE_TOO_LONG = -2,  // the line does not fit the room given; reading stops there
+  TEXT_LINES_FAILED = -3,   // a read error (errno tells why)
+};
+
+// Opens the file at path for reading a line at a time. As load_file, only a
+// regular file is opened; otherwise lines is not open and the status says
+// why. 48 KiB and more: keep it off the stack.
+file_load_status open_text_lines(const char *path, text_lines *lines);
+
+// The next line into line (room + 2 bytes), without its line feed and
+// without a carriage return before that, so that CR LF text reads as LF
+// text; *length tells its length (it may hold NUL bytes). A last line
+// without a line feed is a line too. A line of more than room characters
+// is TEXT_LINE_TOO_LONG as soon as that is known: line then holds its first
+// room + 1 characters, terminated.
+text_line_status read_text_line(text_lines *lines, char *line, size_t room, size_t *length);
+
+void close_text_lines(text_lines *lines);
+
 // The identity of what path names now, a symbolic link itself rather than
 // what it points at. 0 when known (exists false when nothing is there), -1
 // when the system cannot tell.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -164,6 +165,63 @@ TEST_F(FileLoadTest, LoadFileGivesTheIdentityOfWhatItRead) {
   EXPECT_FALSE(named.exists);
   EXPECT_FALSE(same_identity(read_identity, named)) << "a removed file";
   EXPECT_TRUE(same_identity(named, file_identity{})) << "two absences are the same";
+}
+
+// Text files a line at a time: line ends as LF or CR LF, a last line
+// without one, and lines longer than the room refused at once.
+TEST_F(FileLoadTest, TextLinesComeOneAtATime) {
+  const std::string long_line(300, 'x');
+  struct lines_case {
+    const char *what;
+    std::string text;
+    std::vector<std::string> lines;
+    text_line_status last;
+  };
+  const lines_case cases[] = {
+      {"empty", "", {}, TEXT_LINES_END},
+      {"LF and CR LF", "a\nb\r\n\r\nc", {"a", "b", "", "c"}, TEXT_LINES_END},
+      {"a lone carriage return stays", "a\rb\n\r", {"a\rb", "\r"}, TEXT_LINES_END},
+      {"exactly the room", std::string(8, 'r') + "\r\n" + std::string(8, 's'),
+       {std::string(8, 'r'), std::string(8, 's')}, TEXT_LINES_END},
+      {"one more than the room", "ok\n" + std::string(9, 'r') + "\nnever", {"ok", std::string(9, 'r')},
+       TEXT_LINE_TOO_LONG},
+      {"a NUL byte is a character", std::string("a\0b\n", 4), {std::string("a\0b", 3)},
+       TEXT_LINES_END},
+  };
+  for (const lines_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = write("list.txt", bytes_t(c.text.begin(), c.text.end()));
+    const auto lines = std::make_unique<text_lines>();
+    ASSERT_EQ(open_text_lines(name.c_str(), lines.get()), FILE_LOADED);
+    std::vector<std::string> read;
+    char line[8 + 2];
+    size_t length = 0;
+    text_line_status status = TEXT_LINE_READ;
+    while ((status = read_text_line(lines.get(), line, 8, &length)) != TEXT_LINES_END &&
+           status != TEXT_LINES_FAILED) {
+      read.emplace_back(line, length);  // the first 9 characters of a line too long
+      if (status == TEXT_LINE_TOO_LONG) break;
+    }
+    close_text_lines(lines.get());
+    EXPECT_EQ(read, c.lines);
+    EXPECT_EQ(status, c.last);
+  }
+}
+
+// A list file of one endless line is refused after reading no more than
+// the buffer's worth beyond the room: reads past that fail here.
+TEST_F(FileLoadTest, ALineTooLongIsRefusedBeforeTheFileIsRead) {
+  const std::string name = write("huge.txt", bytes_t(size_t{8} << 20, 'x'));
+  const auto lines = std::make_unique<text_lines>();
+  ASSERT_EQ(open_text_lines(name.c_str(), lines.get()), FILE_LOADED);
+  load_fail_reads_after(static_cast<long long>(TEXT_LINES_BUFFER));
+  char line[300 + 2];
+  size_t length = 0;
+  EXPECT_EQ(read_text_line(lines.get(), line, 300, &length), TEXT_LINE_TOO_LONG);
+  load_fail_reads_after(-1);
+  close_text_lines(lines.get());
+  EXPECT_EQ(length, 301U);
+  EXPECT_EQ(std::string(line), std::string(301, 'x'));
 }
 
 }  // namespace
