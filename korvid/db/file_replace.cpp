@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cmn_sha256.h"
 #include "db_test_seams.h"
 #include "file_replace_platform.h"
 #include "interrupt_cleanup.h"
@@ -78,13 +79,14 @@ int fail(file_replacement *replacement) {
 }
 
 // The base of the names beside a file named name: name itself, or for a
-// long one its first characters, a tilde and 16 hexadecimal digits of an
-// FNV-1a hash of all of it.
+// long one its first characters, a tilde and 32 hexadecimal digits, the
+// first 128 bits of a SHA-256 of all of it: no two names that anyone could
+// make share their files beside.
 struct base_name {
   char text[REPLACE_BASE_MAX + 1];
 };
 
-constexpr int HASH_DIGITS = 16;
+constexpr int HASH_DIGITS = 32;
 
 base_name base_of(const char *name) {
   base_name base;
@@ -93,13 +95,12 @@ base_name base_of(const char *name) {
     std::memcpy(base.text, name, length + 1);
     return base;
   }
-  uint64_t hash = 14695981039346656037ULL;
-  for (size_t i = 0; i < length; ++i) {
-    hash = (hash ^ static_cast<unsigned char>(name[i])) * 1099511628211ULL;
-  }
+  unsigned char digest[CMN_SHA256_SIZE];
+  cmn_sha256(name, length, digest);
+  char hex[2 * CMN_SHA256_SIZE + 1];
+  cmn_sha256_hex(digest, hex);
   constexpr int kept = REPLACE_BASE_MAX - 1 - HASH_DIGITS;
-  std::snprintf(base.text, sizeof base.text, "%.*s~%016llx", kept, name,
-                static_cast<unsigned long long>(hash));
+  std::snprintf(base.text, sizeof base.text, "%.*s~%.*s", kept, name, HASH_DIGITS, hex);
   return base;
 }
 
@@ -252,12 +253,6 @@ int file_replace_commit(file_replacement *replacement) {
     say_nothing_on_interrupt();
   }
   release_interrupts();
-  if (renamed == REPLACE_NEW_FILE_KEPT) {
-    // The old file is gone: the new one is all there is, and stays.
-    keep_new_file_on_interrupt();
-    replacement->temporary[0] = '\0';
-    return -1;
-  }
   if (renamed != 0) return fail(replacement);
   replacement->temporary[0] = '\0';
   return 0;

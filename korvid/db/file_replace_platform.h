@@ -40,10 +40,6 @@ int platform_sync(intptr_t handle, char *error);
 // Closes the handle; it is released even when -1 is returned.
 int platform_close(intptr_t handle, char *error);
 
-// platform_rename_over's result when the old file is gone and the new one
-// could not be given its name: it must stay where it is, under its own.
-constexpr int REPLACE_NEW_FILE_KEPT = 2;
-
 // Puts temporary in the place of target in one step. What of the old file's
 // permissions the result could not keep is said in warning.
 int platform_rename_over(const char *temporary, const char *target, char *error, char *warning);

@@ -1,4 +1,5 @@
 // The steps of a file replacement on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -97,6 +98,56 @@ void keep_extended_attributes(int fd, const char *target, char *warning) {
   }
 }
 
+// Where the path component that begins at or after from ends in path.
+size_t component_end(const char *path, size_t from) {
+  while (path[from] == '/') ++from;
+  while (path[from] != '\0' && path[from] != '/') ++from;
+  return from;
+}
+
+// Looks at each component of target, first to last, and puts the first
+// symbolic link met in the path in its place: its text, relative to the
+// directory that holds the link unless absolute, then the rest of the path.
+// LINK_NONE when no component is a link (or the rest does not exist yet).
+enum link_step : int { LINK_NONE = 0, LINK_FOLLOWED = 1 };
+
+int follow_first_link(char *target, char *error) {
+  const size_t length = std::strlen(target);
+  for (size_t end = component_end(target, 0); end > 0; end = component_end(target, end)) {
+    char prefix[REPLACE_PATH_SIZE];
+    std::snprintf(prefix, sizeof prefix, "%.*s", static_cast<int>(end), target);
+    struct stat status;
+    if (lstat(prefix, &status) != 0) {
+      // What does not exist yet is made there (a link to a file not yet
+      // made included); what cannot be looked at fails later, said then.
+      if (errno == ENOENT || errno == ENOTDIR) return LINK_NONE;
+      return report(error, "resolving the name", errno);
+    }
+    if (S_ISLNK(status.st_mode)) {
+      if (!may_follow(prefix, status)) {
+        std::snprintf(error, REPLACE_ERROR_SIZE,
+                      "resolving the name: %.300s is another user's link in a shared sticky directory",
+                      prefix);
+        return REPLACE_FOREIGN_LINK;
+      }
+      char link[REPLACE_PATH_SIZE];
+      const ssize_t link_length = readlink(prefix, link, sizeof link - 1);
+      if (link_length < 0) return report(error, "resolving the name", errno);
+      link[link_length] = '\0';
+      const int directory = link[0] == '/' ? 0 : static_cast<int>(directory_length(prefix));
+      char next[REPLACE_PATH_SIZE];
+      if (std::snprintf(next, sizeof next, "%.*s%s%s", directory, prefix, link, target + end) >=
+          static_cast<int>(sizeof next)) {
+        return report(error, "resolving the name", ENAMETOOLONG);
+      }
+      std::memcpy(target, next, sizeof next);
+      return LINK_FOLLOWED;
+    }
+    if (end == length) break;
+  }
+  return LINK_NONE;
+}
+
 }  // namespace
 
 size_t directory_length(const char *name) {
@@ -104,36 +155,17 @@ size_t directory_length(const char *name) {
   return slash == nullptr ? 0 : static_cast<size_t>(slash - name) + 1;
 }
 
+// Every link is resolved here, not by the system at each later step, so
+// that each can be judged by the sticky-directory rule, wherever it stands:
+// another user's directory link early in the path would lead the save
+// elsewhere as surely as a link at its end.
 int resolve_target(const char *path, char *target, char *error) {
   if (std::snprintf(target, REPLACE_PATH_SIZE, "%s", path) >= REPLACE_PATH_SIZE) {
     return report(error, "resolving the name", ENAMETOOLONG);
   }
   for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
-    struct stat status;
-    if (lstat(target, &status) != 0) {
-      // A link to a file that does not exist yet: the file is created there.
-      if (errno == ENOENT) return 0;
-      return report(error, "resolving the name", errno);
-    }
-    if (!S_ISLNK(status.st_mode)) return 0;
-    if (!may_follow(target, status)) {
-      std::snprintf(error, REPLACE_ERROR_SIZE,
-                    "resolving the name: %s is another user's link in a shared sticky directory",
-                    target);
-      return REPLACE_FOREIGN_LINK;
-    }
-    char link[REPLACE_PATH_SIZE];
-    const ssize_t length = readlink(target, link, sizeof link - 1);
-    if (length < 0) return report(error, "resolving the name", errno);
-    link[length] = '\0';
-    char next[REPLACE_PATH_SIZE];
-    // A relative link is relative to the directory that holds the link.
-    const int directory = link[0] == '/' ? 0 : static_cast<int>(directory_length(target));
-    if (std::snprintf(next, sizeof next, "%.*s%s", directory, target, link) >=
-        static_cast<int>(sizeof next)) {
-      return report(error, "resolving the name", ENAMETOOLONG);
-    }
-    std::memcpy(target, next, sizeof next);
+    const int step = follow_first_link(target, error);
+    if (step != LINK_FOLLOWED) return step;
   }
   return report(error, "resolving the name", ELOOP);
 }
@@ -237,4 +269,28 @@ int platform_rename_over(const char *temporary, const char *target, char *error,
 
 void platform_remove(const char *name) {
   unlink(name);
+}
+
+void remove_leftover_new_files(const char *target) {
+  char directory[REPLACE_PATH_SIZE];
+  directory_of(target, directory);
+  DIR *folder = opendir(directory);
+  if (folder == nullptr) return;
+  const int folder_fd = dirfd(folder);
+  while (const dirent *entry = readdir(folder)) {
+    if (!is_new_file_of(target, entry->d_name)) continue;
+    struct stat status;
+    if (fstatat(folder_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid == geteuid()) {
+      unlinkat(folder_fd, entry->d_name, 0);
+    }
+  }
+  closedir(folder);
+}
+
+bool is_file_itself(intptr_t handle, const char *name) {
+  struct stat opened;
+  struct stat named;
+  return fstat(fd_of(handle), &opened) == 0 && lstat(name, &named) == 0 &&
+         S_ISREG(named.st_mode) && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }

@@ -1,5 +1,6 @@
 // The steps of a file replacement in the Windows build.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -63,38 +64,66 @@ HANDLE handle_of(intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
-// The absolute name of name, as ReplaceFileW wants it; empty when it
-// cannot be had.
-std::wstring full_path(const char *name) {
-  wchar_t wide[REPLACE_PATH_SIZE];
-  wchar_t full[REPLACE_PATH_SIZE];
-  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, REPLACE_PATH_SIZE) == 0) return L"";
-  const DWORD length = GetFullPathNameW(wide, REPLACE_PATH_SIZE, full, nullptr);
-  if (length == 0 || length >= REPLACE_PATH_SIZE) return L"";
-  return std::wstring(full, length);
-}
-
-// The bytes of the discretionary access list of the file at path; empty
-// when it cannot be read.
-std::vector<unsigned char> access_list_of(const std::wstring &path) {
+// The discretionary access list of the file at path, as a whole security
+// descriptor that holds it; empty when it cannot be read.
+std::vector<unsigned char> access_list_of(const char *path) {
   DWORD needed = 0;
-  GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  GetFileSecurityA(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
   if (needed == 0) return {};
   std::vector<unsigned char> descriptor(needed);
-  BOOL present = FALSE;
-  BOOL defaulted = FALSE;
-  PACL list = nullptr;
-  if (!GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed,
-                        &needed) ||
-      !GetSecurityDescriptorDacl(descriptor.data(), &present, &list, &defaulted) || !present ||
-      list == nullptr) {
+  if (!GetFileSecurityA(path, DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed)) {
     return {};
   }
-  const auto *bytes = reinterpret_cast<const unsigned char *>(list);
-  return std::vector<unsigned char>(bytes, bytes + list->AclSize);
+  return descriptor;
+}
+
+std::wstring wide(const char *text) {
+  wchar_t converted[REPLACE_PATH_SIZE];
+  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, converted, REPLACE_PATH_SIZE);
+  return length > 0 ? std::wstring(converted) : L"";
+}
+
+// The path the system resolves the open handle to, every link followed.
+std::wstring final_path(HANDLE handle) {
+  wchar_t path[REPLACE_PATH_SIZE];
+  const DWORD length = GetFinalPathNameByHandleW(handle, path, REPLACE_PATH_SIZE,
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= REPLACE_PATH_SIZE) return L"";
+  return std::wstring(path, length);
+}
+
+// Opens name itself, for attributes only and sharing everything, so that
+// looking disturbs no one.
+HANDLE open_to_look(const char *name, DWORD access) {
+  return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                     nullptr);
 }
 
 }  // namespace
+
+bool is_file_itself(intptr_t handle, const char *name) {
+  const HANDLE file = handle_of(handle);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) ||
+      (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    return false;
+  }
+  // A link to a file can look like the file itself (wine shows a POSIX
+  // link so); where the system resolved the handle to tells.
+  char directory_name[REPLACE_PATH_SIZE];
+  directory_of(name, directory_name);
+  const HANDLE directory = open_to_look(directory_name, FILE_READ_ATTRIBUTES);
+  if (directory == INVALID_HANDLE_VALUE) return false;
+  std::wstring expected = final_path(directory);
+  CloseHandle(directory);
+  if (expected.empty()) return false;
+  if (expected.back() != L'\\') expected += L'\\';
+  expected += wide(name + directory_length(name));
+  const std::wstring opened = final_path(file);
+  return !opened.empty() &&
+         CompareStringOrdinal(opened.c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
 
 size_t directory_length(const char *name) {
   size_t length = 0;
@@ -104,17 +133,36 @@ size_t directory_length(const char *name) {
   return length;
 }
 
+// Who made a link cannot be told here, so no link is followed: a link at
+// the name is refused, and a name that is no link is taken as it stands.
 int resolve_target(const char *path, char *target, char *error) {
   if (std::snprintf(target, REPLACE_PATH_SIZE, "%s", path) >= REPLACE_PATH_SIZE) {
     return report(error, "resolving the name", ERROR_FILENAME_EXCED_RANGE);
   }
-  return 0;
+  const HANDLE file = open_to_look(path, FILE_READ_ATTRIBUTES);
+  if (file == INVALID_HANDLE_VALUE) {
+    // Nothing there, or a link that leads nowhere: the save makes the file
+    // under a name of its own and renames it to this one, so a link that
+    // stood there would be replaced, not followed, and nothing deleted.
+    return 0;
+  }
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  const bool directory =
+      GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  const bool itself = directory || is_file_itself(reinterpret_cast<intptr_t>(file), path);
+  CloseHandle(file);
+  if (itself) return 0;
+  std::snprintf(error, REPLACE_ERROR_SIZE, "resolving the name: %s is a link", path);
+  return REPLACE_LINK_REFUSED;
 }
 
 int platform_create_new(const char *name, intptr_t *handle, char *error) {
   // Delete sharing lets an interrupt remove the file while it is open.
-  const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Its access list is set through the handle (platform_keep_mode).
+  const HANDLE file = CreateFileA(name, GENERIC_WRITE | WRITE_DAC | READ_CONTROL, FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     *handle = reinterpret_cast<intptr_t>(file);
     return 0;
@@ -132,19 +180,35 @@ int platform_name_too_long(char *error) {
   return report(error, "creating the new file", ERROR_FILENAME_EXCED_RANGE);
 }
 
-// The old file's hidden, system and not-indexed attributes; its security
-// descriptor is kept by the replacement itself (platform_rename_over). A
-// read-only old file is not written: the run refuses it before.
+// The old file's hidden, system, archive and not-indexed attributes, its
+// creation time, and its access list. A read-only old file is not
+// written: the run refuses it before.
 int platform_keep_mode(intptr_t handle, const char *target, char *, char *warning) {
   constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE;
-  const DWORD attributes = GetFileAttributesA(target);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & KEPT) == 0) return 0;
+  WIN32_FILE_ATTRIBUTE_DATA old{};
+  if (!GetFileAttributesExA(target, GetFileExInfoStandard, &old)) return 0;  // a new file
   FILE_BASIC_INFO basic{};  // times of 0 stay as they are
-  basic.FileAttributes = attributes & KEPT;
+  basic.FileAttributes = (old.dwFileAttributes & KEPT) != 0 ? old.dwFileAttributes & KEPT
+                                                            : FILE_ATTRIBUTE_NORMAL;
+  basic.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
+  basic.CreationTime.HighPart = static_cast<LONG>(old.ftCreationTime.dwHighDateTime);
   if (!SetFileInformationByHandle(handle_of(handle), FileBasicInfo, &basic, sizeof basic)) {
     report(warning, "keeping the old file's attributes", GetLastError());
   }
+  const std::vector<unsigned char> descriptor = access_list_of(target);
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL list = nullptr;
+  if (descriptor.empty() ||
+      !GetSecurityDescriptorDacl(const_cast<unsigned char *>(descriptor.data()), &present, &list,
+                                 &defaulted) ||
+      !present) {
+    return 0;
+  }
+  const DWORD set = SetSecurityInfo(handle_of(handle), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, list, nullptr);
+  if (set != ERROR_SUCCESS) report(warning, "keeping the old file's permissions", set);
   return 0;
 }
 
@@ -179,45 +243,47 @@ int platform_close(intptr_t handle, char *error) {
   return 0;
 }
 
-int platform_rename_over(const char *temporary, const char *target, char *error, char *warning) {
-  if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) {
-    if (!MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return report(error, "renaming over the old file", GetLastError());
-    }
-    return 0;
-  }
-  // ReplaceFileW gives the new file the old one's security descriptor
-  // (owner, access lists) and attributes as it takes the old one's place.
-  const std::wstring target_path = full_path(target);
-  const std::wstring temporary_path = full_path(temporary);
-  if (target_path.empty() || temporary_path.empty()) {
-    return report(error, "renaming over the old file", ERROR_FILENAME_EXCED_RANGE);
-  }
-  const std::vector<unsigned char> old_access = access_list_of(target_path);
-  if (!ReplaceFileW(target_path.c_str(), temporary_path.c_str(), nullptr,
-                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                    nullptr)) {
-    const DWORD code = GetLastError();
-    if (code != ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-      return report(error, "renaming over the old file", code);
-    }
-    // The old file is gone and the new one still has its own name: it can
-    // only be moved into place, and must never be removed.
-    if (!MoveFileExW(temporary_path.c_str(), target_path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      report(error, "renaming over the old file", GetLastError());
-      const size_t used = std::strlen(error);
-      std::snprintf(error + used, REPLACE_ERROR_SIZE - used, "; the merged file is %s", temporary);
-      return REPLACE_NEW_FILE_KEPT;
-    }
-  }
-  if (!old_access.empty() && access_list_of(target_path) != old_access) {
-    std::snprintf(warning, REPLACE_ERROR_SIZE,
-                  "the old file's permissions could not be kept by the system");
+// A plain move over the old file: the new one has its attributes and access
+// list already, and the move makes no other file on its way (as the
+// system's ReplaceFile can, left behind when it fails).
+int platform_rename_over(const char *temporary, const char *target, char *error, char *) {
+  if (!MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return report(error, "renaming over the old file", GetLastError());
   }
   return 0;
 }
 
 void platform_remove(const char *name) {
   DeleteFileA(name);
+}
+
+void remove_leftover_new_files(const char *target) {
+  const size_t directory = directory_length(target);
+  char pattern[REPLACE_PATH_SIZE];
+  if (std::snprintf(pattern, sizeof pattern, "%.*s.*%s*", static_cast<int>(directory), target,
+                    REPLACE_NEW_FILE_INFIX) >= static_cast<int>(sizeof pattern)) {
+    return;
+  }
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    // The pattern also matches short names: the long name must have the shape.
+    if (!is_new_file_of(target, found.cFileName)) continue;
+    char name[REPLACE_PATH_SIZE];
+    if (std::snprintf(name, sizeof name, "%.*s%s", static_cast<int>(directory), target,
+                      found.cFileName) >= static_cast<int>(sizeof name)) {
+      continue;
+    }
+    // Deleted through the handle that was checked, never by name: a link
+    // at the name would lead a delete to what it points to.
+    const HANDLE file = open_to_look(name, DELETE | FILE_READ_ATTRIBUTES);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    if (is_file_itself(reinterpret_cast<intptr_t>(file), name)) {
+      FILE_DISPOSITION_INFO remove{TRUE};
+      SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+    }
+    CloseHandle(file);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
 }

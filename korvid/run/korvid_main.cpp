@@ -16,44 +16,8 @@ namespace {
 // Every refusal leaves the output file as it was.
 void report_refusal(output_status status, const output_file &output, const char *output_name,
                     const console &io) {
-  char why[sizeof(shown_text) + 128] = "";
-  switch (status) {
-    case OUTPUT_TAKEN:
-      return;
-    case OUTPUT_BUSY:
-      std::snprintf(why, sizeof why, "is being merged by another run");
-      break;
-    case OUTPUT_NOT_REGULAR:
-      std::snprintf(why, sizeof why, "is not a regular file");
-      break;
-    case OUTPUT_UNREADABLE:
-      std::snprintf(why, sizeof why, "cannot be read");
-      break;
-    case OUTPUT_NOT_WRITABLE:
-      std::snprintf(why, sizeof why, "is not writable");
-      break;
-    case OUTPUT_NOT_DATABASE:
-      std::snprintf(why, sizeof why, "is not a database file");
-      break;
-    case OUTPUT_DAMAGED:
-      std::snprintf(why, sizeof why, "has damaged lines");
-      break;
-    case OUTPUT_LOCK_NOT_REGULAR:
-      std::snprintf(why, sizeof why, "cannot be locked: %s is a link or not a regular file",
-                    shown(output.lock.name).text);
-      break;
-    case OUTPUT_LOCK_DENIED:
-      std::snprintf(why, sizeof why, "cannot be locked: %s cannot be opened (%s)",
-                    shown(output.lock.name).text, std::strerror(output.lock_error));
-      break;
-    case OUTPUT_NO_LOCKS:
-      std::snprintf(why, sizeof why, "cannot be locked: its file system offers no locks");
-      break;
-    case OUTPUT_FOREIGN_LINK:
-      std::snprintf(why, sizeof why,
-                    "is a link that another user made in a shared sticky directory");
-      break;
-  }
+  char why[sizeof(shown_text) + 128];
+  output_refusal_text(status, output, why, sizeof why);
   console_print(io, "\n\nERROR: output file %s %s; nothing was merged.\n", shown(output_name).text,
                 why);
   if (status == OUTPUT_DAMAGED) {

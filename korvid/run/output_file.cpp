@@ -1,12 +1,16 @@
-// Taking the output file of a run: resolve, lock, tidy, read, judge.
+// Taking the output file of a save: resolve, look, lock, tidy, probe; and
+// for korvid's merge, read and judge.
 #include "output_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "db_check.h"
 #include "file_names.h"
+#include "interrupt_cleanup.h"
+#include "output_lock_platform.h"
 
 namespace {
 
@@ -16,7 +20,7 @@ output_status take_lock(output_file *output) {
   char *lock_name = output->lock.name;
   if (!name_beside(output->target, LOCK_SUFFIX, lock_name)) return OUTPUT_NOT_WRITABLE;
   const lock_result taken = lock_take(lock_name, &output->lock);
-  output->lock_error = errno;
+  output->error = errno;
   switch (taken) {
     case LOCK_TAKEN:
       return OUTPUT_TAKEN;
@@ -28,6 +32,8 @@ output_status take_lock(output_file *output) {
       return OUTPUT_LOCK_DENIED;
     case LOCK_UNSUPPORTED:
       return OUTPUT_NO_LOCKS;
+    case LOCK_ERROR:
+      return OUTPUT_LOCK_FAILED;
     case LOCK_FAILED:
       break;
   }
@@ -42,7 +48,7 @@ output_status read_whole(output_file *output) {
       return OUTPUT_TAKEN;
     case FILE_NOT_OPENED:
       if (errno != ENOENT) return OUTPUT_UNREADABLE;
-      output->identity = file_identity{};  // a new output: the merge creates it
+      output->identity = file_identity{};  // a new output: the save creates it
       return OUTPUT_TAKEN;
     case FILE_NOT_REGULAR:
       return OUTPUT_NOT_REGULAR;
@@ -55,12 +61,14 @@ output_status read_whole(output_file *output) {
 
 // The save makes a new file beside the output and renames it over: whether
 // it could is found out now, before any question, by making one and
-// removing it again. (A lock file already there says nothing of it.)
-output_status may_make_files_beside(const output_file *output) {
+// removing it again (a lock file already there says nothing of it), and by
+// what the platform can tell of the rename.
+output_status may_replace(const output_file *output) {
+  const output_status kept = what_keeps_replacing(output->target, output->identity);
+  if (kept != OUTPUT_TAKEN) return kept;
   file_replacement probe;
   if (file_replace_begin_at(output->target, nullptr, &probe) != 0) return OUTPUT_NOT_WRITABLE;
   file_replace_abandon(&probe);
-  if (output->identity.exists && !may_write(output->target)) return OUTPUT_NOT_WRITABLE;
   return OUTPUT_TAKEN;
 }
 
@@ -77,31 +85,112 @@ output_status judge_content(output_file *output) {
   return OUTPUT_DAMAGED;
 }
 
-}  // namespace
-
-output_status take_output(const char *name, output_file *output) {
+// Resolved, looked at and locked; the leftovers of killed runs removed.
+output_status lock_output(const char *name, output_file *output) {
   output->target[0] = '\0';
   output->identity = file_identity{};
   output->bytes.clear();
   output->lock = output_lock{LOCK_NO_HANDLE, LOCK_NO_HANDLE, {}};
-  output->lock_error = 0;
+  output->error = 0;
   output->verdict = database_verdict{};
 
   char error[REPLACE_ERROR_SIZE];
-  const int resolved = resolve_target(name, output->target, error);
-  if (resolved == REPLACE_FOREIGN_LINK) return OUTPUT_FOREIGN_LINK;
-  if (resolved != 0) return OUTPUT_UNREADABLE;
-  output_status status = take_lock(output);
-  if (status != OUTPUT_TAKEN) return status;
+  switch (resolve_target(name, output->target, error)) {
+    case 0:
+      break;
+    case REPLACE_FOREIGN_LINK:
+      return OUTPUT_FOREIGN_LINK;
+    case REPLACE_LINK_REFUSED:
+      return OUTPUT_LINK;
+    default:
+      return OUTPUT_UNREADABLE;
+  }
+  // Not even the lock file is made beside what is no regular file.
+  const output_status kind = output_kind(output->target);
+  if (kind != OUTPUT_TAKEN) return kind;
+  const output_status locked = take_lock(output);
+  if (locked != OUTPUT_TAKEN) return locked;
   // The lock is held, so no new file of this output can belong to a run
   // still going: what is there was left by a run killed outright.
   remove_leftover_new_files(output->target);
-  status = read_whole(output);
-  if (status == OUTPUT_TAKEN) status = may_make_files_beside(output);
+  return OUTPUT_TAKEN;
+}
+
+}  // namespace
+
+output_status claim_output(const char *name, output_file *output) {
+  output_status status = lock_output(name, output);
+  if (status != OUTPUT_TAKEN) return status;
+  if (identity_of_name(output->target, &output->identity) != 0) return OUTPUT_UNREADABLE;
+  return may_replace(output);
+}
+
+output_status take_output(const char *name, output_file *output) {
+  output_status status = lock_output(name, output);
+  if (status == OUTPUT_TAKEN) status = read_whole(output);
+  if (status == OUTPUT_TAKEN) status = may_replace(output);
   if (status != OUTPUT_TAKEN) return status;
   return judge_content(output);
 }
 
 void release_output(output_file *output) {
   lock_release(&output->lock);
+}
+
+void output_refusal_text(output_status status, const output_file &output, char *why, size_t size) {
+  const shown_text lock = shown(output.lock.name);
+  const char *lock_name = lock.text;
+  switch (status) {
+    case OUTPUT_TAKEN:
+      std::snprintf(why, size, "is taken");
+      return;
+    case OUTPUT_BUSY:
+      std::snprintf(why, size, "is being merged by another run");
+      return;
+    case OUTPUT_NOT_REGULAR:
+      std::snprintf(why, size, "is not a regular file");
+      return;
+    case OUTPUT_UNREADABLE:
+      std::snprintf(why, size, "cannot be read");
+      return;
+    case OUTPUT_NOT_WRITABLE:
+      std::snprintf(why, size, "is not writable");
+      return;
+    case OUTPUT_NOT_DATABASE:
+      std::snprintf(why, size, "is not a database file");
+      return;
+    case OUTPUT_DAMAGED:
+      std::snprintf(why, size, "has damaged lines");
+      return;
+    case OUTPUT_LOCK_NOT_REGULAR:
+      std::snprintf(why, size, "cannot be locked: %s is a link or not a regular file", lock_name);
+      return;
+    case OUTPUT_LOCK_DENIED:
+      std::snprintf(why, size, "cannot be locked: %s cannot be opened (%s)", lock_name,
+                    std::strerror(output.error));
+      return;
+    case OUTPUT_NO_LOCKS:
+      std::snprintf(why, size, "cannot be locked: its file system offers no locks");
+      return;
+    case OUTPUT_LOCK_FAILED:
+      std::snprintf(why, size, "cannot be locked: %s", std::strerror(output.error));
+      return;
+    case OUTPUT_FOREIGN_LINK:
+      std::snprintf(why, size, "is a link that another user made in a shared sticky directory");
+      return;
+    case OUTPUT_OTHERS_FILE:
+      std::snprintf(why, size,
+                    "is another user's file in a shared sticky directory, which only they may "
+                    "replace");
+      return;
+    case OUTPUT_IMMUTABLE:
+      std::snprintf(why, size, "is immutable or append-only, or in such a directory");
+      return;
+    case OUTPUT_IN_USE:
+      std::snprintf(why, size, "is held open by another program that keeps it from being replaced");
+      return;
+    case OUTPUT_LINK:
+      std::snprintf(why, size, "is a link, which this build does not follow; name the file itself");
+      return;
+  }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "file_replace.h"
+#include "output_file.h"
 
 enum lock_result : int {
   LOCK_TAKEN = 0,
@@ -13,16 +14,7 @@ enum lock_result : int {
   LOCK_NOT_REGULAR = -3,  // a link, a directory or another non-regular file stands there
   LOCK_UNSUPPORTED = -4,  // the file system offers no locks
   LOCK_DENIED = -5,       // the lock file is there but cannot be opened (errno tells why)
-};
-
-constexpr intptr_t LOCK_NO_HANDLE = -1;
-
-// A lock held on an output: the lock file open, and (POSIX) the directory
-// it was opened in, through which it is removed again.
-struct output_lock {
-  intptr_t file;
-  intptr_t directory;
-  char name[REPLACE_PATH_SIZE];  // the lock file's path, for messages
+  LOCK_ERROR = -6,        // the lock file is open, but locking it failed (errno tells why)
 };
 
 // Takes the exclusive lock of the file lock_name, creating the file when
@@ -36,10 +28,16 @@ lock_result lock_take(const char *lock_name, output_lock *lock);
 // lock. Nothing happens when nothing is held.
 void lock_release(output_lock *lock);
 
-// Whether the process may write the existing file target.
-bool may_write(const char *target);
+// What the output target is: OUTPUT_TAKEN for a regular file or none yet,
+// OUTPUT_NOT_REGULAR for a FIFO, a device or a socket, OUTPUT_UNREADABLE
+// for a directory or what cannot be told.
+output_status output_kind(const char *target);
 
-// Removes the new files that earlier saves of target left beside it: only
-// regular files of the user whose whole name is one target's new files have
-// (is_new_file_of).
-void remove_leftover_new_files(const char *target);
+// What would keep a save from replacing target, found before any work:
+// OUTPUT_TAKEN when nothing would. The existing file must be writable, and
+// the rename over it allowed (POSIX: not immutable or append-only, nor in
+// such a directory, and in a sticky directory the user's own or in the
+// user's directory; Windows: not held open by a program that shares no
+// deletion). The directory must let a new file be made there, which
+// probe_beside tries.
+output_status what_keeps_replacing(const char *target, const file_identity &identity);

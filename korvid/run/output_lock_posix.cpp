@@ -1,7 +1,9 @@
-// Taking an output file on POSIX systems: flock(2) on a lock file beside it.
-#include <dirent.h>
+// Taking an output file on POSIX systems (Linux): flock(2) on a lock file
+// beside it, and what the file system says of replacing the output.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,19 @@ constexpr int LOCK_ATTEMPTS = 10;
 // needs only a descriptor open for reading: the lock file is readable by
 // all, whatever the umask, and opened read-only.
 constexpr mode_t LOCK_FILE_MODE = 0644;
+
+// Whether the file system keeps path from being changed whatever its
+// permissions say: marked immutable or append-only (chattr +i, +a), which
+// makes a rename over it, or within it, fail. Where the flags cannot be
+// read, nothing is known against it.
+bool is_unchangeable(const char *path) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool known = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  close(fd);
+  return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
 
 bool same_file(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -82,7 +97,7 @@ lock_result lock_in(int directory, const char *base, int *lock_fd) {
       errno = code;
       if (code == EWOULDBLOCK) return LOCK_BUSY;
       return code == ENOLCK || code == EOPNOTSUPP || code == EINVAL ? LOCK_UNSUPPORTED
-                                                                    : LOCK_FAILED;
+                                                                    : LOCK_ERROR;
     }
     // The run that held the lock removes its file before it lets go, so the
     // file locked here may be one that no name leads to any more; a lock on
@@ -108,16 +123,20 @@ lock_result lock_take(const char *lock_name, output_lock *lock) {
   const int directory = open(directory_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) return LOCK_FAILED;
   int fd = -1;
+  // From the lock file's making until it is named for removal, an
+  // interrupt waits: it would otherwise leave the file behind.
+  hold_interrupts();
   const lock_result result = lock_in(directory, base_of(lock_name), &fd);
+  const int code = errno;
+  if (result == LOCK_TAKEN) remove_lock_on_interrupt(directory, base_of(lock_name), fd);
+  release_interrupts();
   if (result != LOCK_TAKEN) {
-    const int code = errno;
     close(directory);
     errno = code;
     return result;
   }
   lock->file = fd;
   lock->directory = directory;
-  remove_lock_on_interrupt(directory, base_of(lock_name), fd);
   return LOCK_TAKEN;
 }
 
@@ -136,23 +155,30 @@ void lock_release(output_lock *lock) {
   lock->directory = LOCK_NO_HANDLE;
 }
 
-bool may_write(const char *target) {
-  return access(target, W_OK) == 0;
+output_status output_kind(const char *target) {
+  struct stat status;
+  if (stat(target, &status) != 0) return errno == ENOENT ? OUTPUT_TAKEN : OUTPUT_UNREADABLE;
+  if (S_ISREG(status.st_mode)) return OUTPUT_TAKEN;
+  return S_ISDIR(status.st_mode) ? OUTPUT_UNREADABLE : OUTPUT_NOT_REGULAR;
 }
 
-void remove_leftover_new_files(const char *target) {
+output_status what_keeps_replacing(const char *target, const file_identity &identity) {
   char directory[REPLACE_PATH_SIZE];
   directory_of(target, directory);
-  DIR *folder = opendir(directory);
-  if (folder == nullptr) return;
-  const int folder_fd = dirfd(folder);
-  while (const dirent *entry = readdir(folder)) {
-    if (!is_new_file_of(target, entry->d_name)) continue;
-    struct stat status;
-    if (fstatat(folder_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(status.st_mode) && status.st_uid == geteuid()) {
-      unlinkat(folder_fd, entry->d_name, 0);
-    }
+  // First of all: the probe that follows could make its file in an
+  // append-only directory and not remove it again.
+  if (is_unchangeable(directory)) return OUTPUT_IMMUTABLE;
+  if (!identity.exists) return OUTPUT_TAKEN;
+  if (is_unchangeable(target)) return OUTPUT_IMMUTABLE;
+  if (access(target, W_OK) != 0) return OUTPUT_NOT_WRITABLE;
+  // In a sticky directory only the file's owner, the directory's owner or
+  // a privileged user may rename over the file.
+  struct stat folder;
+  struct stat file;
+  if (stat(directory, &folder) == 0 && stat(target, &file) == 0 &&
+      (folder.st_mode & S_ISVTX) != 0 && geteuid() != 0 && file.st_uid != geteuid() &&
+      folder.st_uid != geteuid()) {
+    return OUTPUT_OTHERS_FILE;
   }
-  closedir(folder);
+  return OUTPUT_TAKEN;
 }

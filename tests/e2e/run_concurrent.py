@@ -27,9 +27,10 @@ WAIT_SECONDS = 60
 
 
 class Run:
-    def __init__(self, command, workdir):
+    def __init__(self, command, workdir, umask=None):
         self.process = subprocess.Popen(command, cwd=workdir, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        preexec_fn=None if umask is None else lambda: os.umask(umask))
         self.output = b""
 
     def wait_for(self, text):
@@ -72,12 +73,12 @@ class Scenarios:
         self.command = emulator + [program]
         self.build = build
 
-    def start_waiting(self, workdir, output="out.bin"):
+    def start_waiting(self, workdir, output="out.bin", umask=None):
         """Run A on output (OLD unless it exists) and newer.bin, waiting at the menu."""
         if not os.path.lexists(os.path.join(workdir, output)):
             write(workdir, output, OLD)
         write(workdir, "newer.bin", NEWER)
-        run = Run(self.command + [output, "newer.bin"], workdir)
+        run = Run(self.command + [output, "newer.bin"], workdir, umask)
         run.wait_for(PROMPT)
         return run
 
@@ -211,6 +212,40 @@ class Scenarios:
         process.communicate(timeout=WAIT_SECONDS)
         assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
         assert read(workdir, "out.bin") == OLD
+
+    def posix_an_interrupt_as_the_lock_file_is_made_leaves_nothing_behind(self, workdir):
+        """As the new file above, the lock file: made under a umask that
+        would keep others out, and interrupted before it could be named for
+        removal, it must still be removed, and the run say what it left."""
+        write(workdir, "out.bin", OLD)
+        write(workdir, "newer.bin", NEWER)
+        strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                  "inject=openat:delay_exit=300000"]
+        environment = dict(os.environ,
+                           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        process = subprocess.Popen(strace + self.command + ["out.bin", "newer.bin"], cwd=workdir,
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=environment,
+                                   preexec_fn=lambda: os.umask(0o077))
+        deadline = time.monotonic() + WAIT_SECONDS
+        lock = os.path.join(workdir, ".out.bin.kvlock")
+        while not os.path.lexists(lock) and time.monotonic() < deadline:
+            time.sleep(0.001)
+        assert os.path.lexists(lock), "no lock file was ever made"
+        with open(f"/proc/{process.pid}/task/{process.pid}/children") as children:
+            korvid = int(children.read().split()[0])
+        os.kill(korvid, signal.SIGINT)
+        _, errors = process.communicate(timeout=WAIT_SECONDS)
+        assert errors.decode() == "korvid: interrupted; out.bin was not replaced.\n", errors
+        assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
+        assert read(workdir, "out.bin") == OLD
+
+    def posix_a_lock_file_made_under_a_strict_umask_is_readable_by_all(self, workdir):
+        first = self.start_waiting(workdir, umask=0o077)
+        mode = os.stat(os.path.join(workdir, ".out.bin.kvlock")).st_mode & 0o777
+        assert mode == 0o644, oct(mode)
+        status, text = first.answer("1\n")
+        assert status == 0, (status, text)
 
     def a_run_asked_to_end_removes_its_lock_and_ends_so(self, workdir):
         first = self.start_waiting(workdir)

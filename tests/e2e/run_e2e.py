@@ -36,6 +36,9 @@ Case files (cases/*.json) hold a list of cases:
   inject          a system-call fault strace injects into the run, as
                   strace's -e inject= takes it (POSIX build only)
   xattrs          name -> {attribute: hex value} set before the run
+  chattr          name -> file attribute flags chattr sets before the run
+                  ("+i", "+a"; POSIX build only, as root), taken off after it
+  sockets         names of Unix domain sockets made before the run
   expect_xattrs   name -> {attribute: hex value} that the file has afterwards
 
 With --compare-with, every case that runs in both builds runs once with each
@@ -54,6 +57,7 @@ import json
 import os
 import resource
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -115,6 +119,11 @@ def prepare_files(case, workdir):
     for name, attributes in case.get("xattrs", {}).items():
         for attribute, value in attributes.items():
             os.setxattr(os.path.join(workdir, name), attribute, bytes.fromhex(value))
+    for name in case.get("sockets", []):
+        with socket.socket(socket.AF_UNIX) as listener:
+            listener.bind(os.path.join(workdir, name))
+    for name, flags in case.get("chattr", {}).items():
+        subprocess.run(["chattr", flags, os.path.join(workdir, name)], check=True)
     for name, owner in case.get("owners", {}).items():
         os.lchown(os.path.join(workdir, name), owner, -1)
     if "as_user" in case:
@@ -222,6 +231,13 @@ def run_case(case, programs, emulator, build, workdir):
     return failures
 
 
+def remove_chattr(case, workdir):
+    """Takes the flags chattr set off again, so that the folder can go."""
+    for name, flags in case.get("chattr", {}).items():
+        if os.path.lexists(os.path.join(workdir, name)):
+            subprocess.run(["chattr", "-" + flags[1:], os.path.join(workdir, name)], check=False)
+
+
 def tree_bytes(top):
     tree = {}
     for folder, _, names in os.walk(top):
@@ -297,6 +313,7 @@ def main():
                 failures = run_case(case, programs, emulator, args.build, workdirs[0])
         finally:
             for workdir in workdirs:
+                remove_chattr(case, workdir)
                 shutil.rmtree(workdir, ignore_errors=True)
         if failures:
             failed += 1

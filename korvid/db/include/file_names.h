@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Length of the directory part of name, its last separator included; 0
 // when it has none.
@@ -14,15 +15,29 @@ size_t directory_length(const char *name);
 // (REPLACE_PATH_SIZE bytes, file_replace.h).
 void directory_of(const char *name, char *directory);
 
-// resolve_target's result for a link it will not follow.
+// resolve_target's results for a link it will not follow: another user's
+// in a shared sticky directory, or any link where the build follows none.
 constexpr int REPLACE_FOREIGN_LINK = -3;
+constexpr int REPLACE_LINK_REFUSED = -4;
 
 // The file that a write to path should replace, into target
-// (REPLACE_PATH_SIZE bytes): path itself, or the end of its chain of
-// symbolic links (which need not exist yet). A link in a sticky directory
-// that others may write is followed only when it is the user's own or the
-// directory owner's, the rule the kernel itself applies to such links:
-// another user's link there is REPLACE_FOREIGN_LINK. In the Windows build
-// names are taken as they stand. 0, or -1 with error (REPLACE_ERROR_SIZE
-// bytes) saying why.
+// (REPLACE_PATH_SIZE bytes): path itself when no link is met, or path with
+// every symbolic link met on the way to its last component resolved, the
+// last one's chain included (its end need not exist yet). A link in a
+// sticky directory that others may write is followed only when it is the
+// user's own or the directory owner's, the rule the kernel itself applies
+// to such links, and wherever it stands in the path: another user's link
+// there is REPLACE_FOREIGN_LINK. In the Windows build, which cannot tell
+// who made a link, a name that is a link is REPLACE_LINK_REFUSED, and the
+// directories above it are taken as the system resolves them (Windows has
+// no sticky directories). 0, or -1 with error (REPLACE_ERROR_SIZE bytes)
+// saying why.
 int resolve_target(const char *path, char *target, char *error);
+
+// Whether the file open as handle (a descriptor, or a HANDLE in the Windows
+// build) is the regular file that name names by itself, and not one that a
+// link at that name leads to: deleting or replacing name then touches
+// nothing else. The Windows build takes any reparse point for a link, and
+// compares the file's final path with its directory's and the name, as a
+// link can look like a plain file there.
+bool is_file_itself(intptr_t handle, const char *name);

@@ -88,3 +88,10 @@ bool name_beside(const char *target, const char *suffix, char *name);
 // Whether name (without a directory part) has exactly the shape of a new
 // file of target: .BASE.kvnew-PID-N, PID and N decimal digits.
 bool is_new_file_of(const char *target, const char *name);
+
+// Removes the new files that saves of target killed outright left beside
+// it: only regular files of the user, by themselves and not through a link
+// (nor, in the Windows build, any other reparse point), whose whole name is
+// one of target's new files have (is_new_file_of). The caller makes sure
+// that no save of target is still going (the output's lock).
+void remove_leftover_new_files(const char *target);

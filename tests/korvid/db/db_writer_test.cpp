@@ -223,7 +223,10 @@ TEST(NamesBeside, LongNamesKeepAHashOfTheWholeNameAndNeverShareTheirFiles) {
   ASSERT_TRUE(name_beside(long_b.c_str(), ".kvlock", name_b));
   EXPECT_STRNE(name_a, name_b);
   EXPECT_EQ(std::strlen(name_a), std::strlen("d/.") + REPLACE_BASE_MAX + std::strlen(".kvlock"));
-  EXPECT_EQ(std::string(name_a).substr(0, 3 + 83), "d/." + std::string(83, 'n'));
+  // The first 67 characters, a tilde, and the first 128 bits of the whole
+  // name's SHA-256.
+  EXPECT_EQ(std::string(name_a),
+            "d/." + std::string(67, 'n') + "~20a6514b7614c7d0ef1364d46557b819.kvlock");
 
   char name_short[REPLACE_PATH_SIZE];
   ASSERT_TRUE(name_beside("d/out.bin", ".kvlock", name_short));
