@@ -5,7 +5,8 @@
 int cat_check_file(const char *path, FILE *out, FILE *err) {
   file_bytes bytes;
   if (!cat_load(path, bytes, err)) return CAT_FILE_FAILED;
-  const char *name = cat_name(path);
+  const shown_text shown_name = cat_name(path);
+  const char *name = shown_name.text;
   problem_list problems{out, "", name, 0};
   size_t lines = 0;
   if (!is_database_start(bytes.data(), bytes.size())) {

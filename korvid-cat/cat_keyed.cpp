@@ -16,12 +16,12 @@
 namespace {
 
 bool trouble(const keyed_file &file, const char *what, FILE *err) {
-  std::fprintf(err, "korvid-cat: %s: %s\n", cat_name(file.path), what);
+  std::fprintf(err, "korvid-cat: %s: %s\n", cat_name(file.path).text, what);
   return false;
 }
 
 bool trouble_at(const keyed_file &file, size_t offset, const char *what, FILE *err) {
-  std::fprintf(err, "korvid-cat: %s: byte %zu: %s\n", cat_name(file.path), offset, what);
+  std::fprintf(err, "korvid-cat: %s: byte %zu: %s\n", cat_name(file.path).text, offset, what);
   return false;
 }
 

@@ -82,7 +82,7 @@ void note_conflict(const char *key, const char *base, const char *ours, const ch
 bool refuse_repeats(const keyed_file &file, FILE *err) {
   bool repeated = false;
   for (const list_node *node = list_first(file.repeats); node != nullptr; node = list_next(node)) {
-    std::fprintf(err, "korvid-cat: %s: key %s occurs %d times\n", cat_name(file.path),
+    std::fprintf(err, "korvid-cat: %s: key %s occurs %d times\n", cat_name(file.path).text,
                  list_name_text(node), list_type_int(node));
     repeated = true;
   }
@@ -131,19 +131,14 @@ bool merge_entries(const keyed_files &keyed, merge_preference preference, cat_ou
   return true;
 }
 
-// Writes the merge of the files read to path; the status of --merge3.
-int write_merge(const keyed_files &keyed, merge_preference preference, const char *path,
-                FILE *err) {
-  const std::unique_ptr<cat_output> out(new (std::nothrow) cat_output);
-  if (out == nullptr) {
-    std::fprintf(err, "korvid-cat: out of memory\n");
-    return MERGE3_TROUBLE;
-  }
+// Writes the merge of the files read to the claimed output; the status of
+// --merge3.
+int write_merge(const keyed_files &keyed, merge_preference preference, cat_output *out, FILE *err) {
   long conflicts = 0;
   const std::string const_line = merged_constants(keyed, preference, &conflicts, err);
-  if (!cat_begin_database(out.get(), path, const_line.c_str(), err) ||
-      !merge_entries(keyed, preference, out.get(), &conflicts, err) ||
-      cat_finish_database(out.get(), err) != CAT_DONE) {
+  if (!cat_begin_database(out, const_line.c_str(), err) ||
+      !merge_entries(keyed, preference, out, &conflicts, err) ||
+      cat_finish_database(out, err) != CAT_DONE) {
     return MERGE3_TROUBLE;
   }
   return conflicts > 0 && preference == PREFER_NONE ? MERGE3_CONFLICTS : MERGE3_CLEAN;
@@ -151,18 +146,27 @@ int write_merge(const keyed_files &keyed, merge_preference preference, const cha
 
 }  // namespace
 
+// The output is claimed first, as korvid takes its own: a refusal comes
+// before any file is read or merged.
 int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_path,
                const char *output, merge_preference preference, FILE *err) {
+  const std::unique_ptr<cat_output> out(new (std::nothrow) cat_output);
+  if (out == nullptr) {
+    std::fprintf(err, "korvid-cat: out of memory\n");
+    return MERGE3_TROUBLE;
+  }
+  if (!cat_claim_output(out.get(), output == nullptr ? ours_path : output, err)) {
+    return MERGE3_TROUBLE;
+  }
   keyed_files keyed = keyed_files_of({ours_path, theirs_path, base_path});
   keyed.files[BASE].known_keys_only = true;
   int status = MERGE3_TROUBLE;
   if (read_keyed_files(keyed, err)) {
     bool repeated = false;
     for (const keyed_file &file : keyed.files) repeated = refuse_repeats(file, err) || repeated;
-    if (!repeated) {
-      status = write_merge(keyed, preference, output == nullptr ? ours_path : output, err);
-    }
+    if (!repeated) status = write_merge(keyed, preference, out.get(), err);
   }
   free_keyed_files(keyed);
+  cat_release_output(out.get());
   return status;
 }

@@ -2,6 +2,7 @@
 // that would not read back as the same entry or constants line.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,25 @@ namespace {
 constexpr char LOWEST_KEPT = ' ';
 constexpr char HIGHEST_KEPT = 'z';
 
-// Reads one line of any length, NUL bytes included, without its line feed
-// (and without a carriage return before it, so that CRLF text packs as it
-// reads). false at the end of input with nothing read.
-bool read_text_line(FILE *in, std::string &line) {
+// The longest text line --pack reads: far beyond any line a database can
+// hold as an entry (--lossy packs those too), and still a bound, so that
+// input without line feeds (/dev/zero) is refused as soon as it is seen.
+constexpr size_t PACK_LINE_MAX = size_t{64} * 1024;
+
+enum text_read : int { LINE_READ, INPUT_ENDED, LINE_OVERLONG };
+
+// Reads one line, NUL bytes included, without its line feed (and without a
+// carriage return before it, so that CRLF text packs as it reads).
+text_read read_text_line(FILE *in, std::string &line) {
   line.clear();
   int c = std::getc(in);
-  if (c == EOF) return false;
-  for (; c != EOF && c != '\n'; c = std::getc(in)) line += static_cast<char>(c);
+  if (c == EOF) return INPUT_ENDED;
+  for (; c != EOF && c != '\n'; c = std::getc(in)) {
+    if (line.size() == PACK_LINE_MAX + 1) return LINE_OVERLONG;  // one more for a CR
+    line += static_cast<char>(c);
+  }
   if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return line.size() > PACK_LINE_MAX ? LINE_OVERLONG : LINE_READ;
 }
 
 struct line_problem {
@@ -110,26 +120,38 @@ long line_at(const std::vector<size_t> &starts, size_t offset) {
 
 }  // namespace
 
-int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE *err) {
+int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *err) {
   std::vector<unsigned char> content;
   std::vector<size_t> starts;
   std::vector<unsigned char> stored;
   std::string line;
   int problems = 0;
-  for (long number = 1; read_text_line(in, line); ++number) {
-    stored.clear();
-    if (!store(line, stored)) {
-      std::fprintf(err, "korvid-cat: %s:%ld: cannot encode the line\n", source, number);
-      return CAT_FILE_FAILED;
+  text_read read = LINE_READ;
+  try {
+    for (long number = 1; (read = read_text_line(in, line)) == LINE_READ; ++number) {
+      stored.clear();
+      if (!store(line, stored)) {
+        std::fprintf(err, "korvid-cat: %s:%ld: cannot encode the line\n", source, number);
+        return CAT_FILE_FAILED;
+      }
+      line_problem problem = text_problem(line);
+      if (problem.reason == nullptr) problem = entry_problem(line, stored, number == 1);
+      if (problem.reason != nullptr) {
+        report(err, source, number, problem, lossy);
+        ++problems;
+      }
+      starts.push_back(content.size());
+      content.insert(content.end(), stored.begin(), stored.end());
     }
-    line_problem problem = text_problem(line);
-    if (problem.reason == nullptr) problem = entry_problem(line, stored, number == 1);
-    if (problem.reason != nullptr) {
-      report(err, source, number, problem, lossy);
-      ++problems;
-    }
-    starts.push_back(content.size());
-    content.insert(content.end(), stored.begin(), stored.end());
+  } catch (const std::bad_alloc &) {
+    std::fprintf(err, "korvid-cat: %s: out of memory; %s not written\n", source,
+                 cat_name_out(out->path).text);
+    return CAT_FILE_FAILED;
+  }
+  if (read == LINE_OVERLONG) {
+    std::fprintf(err, "korvid-cat: %s:%zu: a line longer than %zu characters; %s not written\n",
+                 source, starts.size() + 1, PACK_LINE_MAX, cat_name_out(out->path).text);
+    return CAT_FILE_FAILED;
   }
   if (std::ferror(in)) {
     std::fprintf(err, "korvid-cat: %s: read error\n", source);
@@ -146,8 +168,8 @@ int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE 
     std::fprintf(err,
                  "korvid-cat: %d line(s) would not read back as written; %s not written "
                  "(--lossy packs them anyway)\n",
-                 refused, cat_name_out(output));
+                 refused, cat_name_out(out->path).text);
     return CAT_FILE_FAILED;
   }
-  return cat_save(output, content, err);
+  return cat_save(out, content, err);
 }

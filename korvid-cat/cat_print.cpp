@@ -11,13 +11,14 @@ int cat_print_file(const char *path, FILE *out, FILE *err) {
   file_bytes bytes;
   if (!cat_load(path, bytes, err)) return CAT_FILE_FAILED;
   if (!is_database_start(bytes.data(), bytes.size())) {
-    std::fprintf(err, "korvid-cat: %s: not a database file\n", cat_name(path));
+    std::fprintf(err, "korvid-cat: %s: not a database file\n", cat_name(path).text);
     return CAT_FILE_FAILED;
   }
   // Every line that reads as text is printed; a damaged one must still never
   // let the file pass for a sound one, so each problem is said, and the
   // status says there were some.
-  problem_list problems{err, "korvid-cat: ", cat_name(path), 0};
+  const shown_text name = cat_name(path);
+  problem_list problems{err, "korvid-cat: ", name.text, 0};
   show_database(bytes.data(), bytes.size(), database_show{out, false, &problems});
   end_problem_list(problems);
   return problems.count == 0 ? CAT_DONE : CAT_FILE_FAILED;

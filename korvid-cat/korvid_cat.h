@@ -8,12 +8,15 @@
 #include "db_writer.h"
 #include "file_load.h"
 #include "file_replace.h"
+#include "console.h"
 #include "list.h"
+#include "output_file.h"
 
 // Exit statuses.
 constexpr int CAT_DONE = 0;
 constexpr int CAT_FILE_FAILED = 1;
 constexpr int CAT_BAD_USAGE = 2;
+constexpr int CAT_OUTPUT_FAILED = 2;  // standard output could not be written, as cat and diff say
 
 // Exit statuses of --merge3, as git's merge drivers give them.
 constexpr int MERGE3_CLEAN = 0;
@@ -38,38 +41,51 @@ constexpr int DIFF_TROUBLE = 2;  // also bad usage
 // output) wherever a file is named.
 constexpr char STANDARD_STREAM[] = "-";
 
-// How messages name path: "standard input" for "-".
-const char *cat_name(const char *path);
+// How messages name path, as the console shows a name (control characters
+// visible): "standard input" for "-".
+shown_text cat_name(const char *path);
 
 // Reads the file at path, or standard input for "-", whole into bytes.
 // false, with the reason on err naming the file (unless err is null), when
 // it cannot be read; errno then says why.
 bool cat_load(const char *path, file_bytes &bytes, FILE *err);
 
-// Replaces the file at output with content safely (a new file beside it,
-// synced, then renamed over it), or writes content to standard output when
-// output is "-". CAT_FILE_FAILED, said on err naming the file, when it could
-// not.
-int cat_save(const char *output, const std::vector<unsigned char> &content, FILE *err);
-
-// A database file that korvid-cat writes a line at a time, as korvid's
-// writer encodes it: into a file replaced safely, or to standard output
-// ("-"). Begun with its constants line (none when empty), then its entries
-// in order, then finished; a false or CAT_FILE_FAILED is said on err naming
-// the file, and the file is then as it was. 256 KiB: keep it off the stack.
+// What korvid-cat writes goes to a file replaced as korvid replaces its
+// output, through the same path: claimed before any work (resolved, locked
+// against korvid and other korvid-cats, the same refusals, the same probe
+// that the rename can succeed), written to a new file beside it, synced and
+// renamed over it, its permissions and attributes kept. Or it goes to
+// standard output ("-"). 256 KiB and more: keep it off the stack.
 struct cat_output {
   const char *path;
   bool standard;
+  output_file file;  // the claimed output
   file_replacement replacement;
-  std::vector<unsigned char> bytes;
+  std::vector<unsigned char> bytes;  // what goes to standard output
   database_writer writer;
 };
-bool cat_begin_database(cat_output *out, const char *path, const char *const_line, FILE *err);
+
+// Claims the output at path (or standard output for "-"). false, said on
+// err, when it is refused; nothing is held then. Otherwise
+// cat_release_output must follow.
+bool cat_claim_output(cat_output *out, const char *path, FILE *err);
+void cat_release_output(cat_output *out);
+
+// Writes content whole to the claimed output. CAT_DONE, CAT_FILE_FAILED
+// (said on err naming the file; it is as it was), or CAT_OUTPUT_FAILED when
+// standard output could not take it.
+int cat_save(cat_output *out, const std::vector<unsigned char> &content, FILE *err);
+
+// A database file written a line at a time, as korvid's writer encodes it,
+// into the claimed output: begun with its constants line (none when empty),
+// then its entries in order, then finished. A false or a status other than
+// CAT_DONE is said on err naming the file, which is then as it was.
+bool cat_begin_database(cat_output *out, const char *const_line, FILE *err);
 bool cat_write_entry(cat_output *out, const char *key, const char *value, FILE *err);
 int cat_finish_database(cat_output *out, FILE *err);
 
 // How messages name an output: "standard output" for "-".
-const char *cat_name_out(const char *path);
+shown_text cat_name_out(const char *path);
 
 // Problems of one file, said one line each ("PREFIX NAME: byte N: REASON"),
 // the first PROBLEMS_LISTED of them; end_problem_list then says how many
@@ -112,11 +128,11 @@ int cat_print_file(const char *path, FILE *out, FILE *err);
 // Always CAT_DONE, so that git can show every version of any .bin file.
 int cat_textconv_file(const char *path, FILE *out);
 
-// Packs the text lines read from in (named source in messages) into the
-// database file at output, replacing it safely, or to standard output when
-// output is "-". Unless lossy, a line that would not come back as written
-// is refused with its line number and reason on err, and nothing is written.
-int cat_pack(FILE *in, const char *source, const char *output, bool lossy, FILE *err);
+// Packs the text lines read from in (named source in messages, as shown)
+// into the claimed output. Unless lossy, a line that would not come back as
+// written is refused with its line number and reason on err, and nothing
+// is written; a line longer than any it reads is refused at once.
+int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *err);
 
 // Says on out whether the file at path is a sound database file, and if not
 // where and what is wrong.

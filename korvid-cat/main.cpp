@@ -1,10 +1,13 @@
 // korvid-cat: print, pack, check and compare korvid database files.
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cmn_standard_streams.h"
+#include "interrupt_cleanup.h"
 #include "korvid_cat.h"
 
 namespace {
@@ -212,28 +215,47 @@ int for_each_file(const std::vector<const char *> &paths,
   return status;
 }
 
+// The output is claimed before the text is read, as korvid takes its own
+// before any question.
 int pack(const cat_request &request) {
-  const char *text_file = request.files.empty() ? STANDARD_STREAM : request.files[0];
-  if (std::strcmp(text_file, STANDARD_STREAM) == 0) {
-    return cat_pack(stdin, cat_name(STANDARD_STREAM), request.output, request.lossy, stderr);
-  }
-  FILE *in = std::fopen(text_file, "rb");
-  if (in == nullptr) {
-    std::fprintf(stderr, "korvid-cat: %s: cannot open: %s\n", text_file, std::strerror(errno));
+  const std::unique_ptr<cat_output> out(new (std::nothrow) cat_output);
+  if (out == nullptr) {
+    std::fprintf(stderr, "korvid-cat: out of memory\n");
     return CAT_FILE_FAILED;
   }
-  const int status = cat_pack(in, text_file, request.output, request.lossy, stderr);
-  std::fclose(in);
+  if (!cat_claim_output(out.get(), request.output, stderr)) return CAT_FILE_FAILED;
+  const char *text_file = request.files.empty() ? STANDARD_STREAM : request.files[0];
+  const shown_text source = cat_name(text_file);
+  int status = CAT_FILE_FAILED;
+  if (std::strcmp(text_file, STANDARD_STREAM) == 0) {
+    status = cat_pack(stdin, source.text, out.get(), request.lossy, stderr);
+  } else if (FILE *in = std::fopen(text_file, "rb"); in == nullptr) {
+    std::fprintf(stderr, "korvid-cat: %s: cannot open: %s\n", source.text, std::strerror(errno));
+  } else {
+    status = cat_pack(in, source.text, out.get(), request.lossy, stderr);
+    std::fclose(in);
+  }
+  cat_release_output(out.get());
   return status;
 }
 
-}  // namespace
+bool writes_standard_output(const cat_request &request) {
+  switch (request.mode) {
+    case MODE_PACK:
+    case MODE_MERGE3:
+      return request.output != nullptr && std::strcmp(request.output, STANDARD_STREAM) == 0;
+    case MODE_PRINT:
+    case MODE_CHECK:
+    case MODE_TEXTCONV:
+    case MODE_DIFF:
+    case MODE_HELP:
+    case MODE_VERSION:
+      break;
+  }
+  return true;
+}
 
-int main(int argc, char **argv) {
-  cmn_open_closed_standard_streams();
-  cat_request request;
-  if (const int status = parse(argc, argv, request); status != 0) return status;
-  if (const int status = check_request(request); status != 0) return status;
+int run(const cat_request &request) {
   switch (request.mode) {
     case MODE_HELP:
       std::fputs(USAGE, stdout);
@@ -256,4 +278,38 @@ int main(int argc, char **argv) {
       break;
   }
   return for_each_file(request.files, cat_print_file);
+}
+
+// What was written to standard output must have got there: a write, flush
+// or close that failed is an error whatever the run came to, as cat and
+// diff have it (with SIGPIPE ignored, a reader that went away is one).
+int finish_standard_output(int status) {
+  errno = 0;
+  bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  int code = errno;
+  if (std::fclose(stdout) != 0 && !failed) {
+    failed = true;
+    code = errno;
+  }
+  if (!failed) return status;
+  std::fprintf(stderr, "korvid-cat: cannot write to standard output%s%s\n", code != 0 ? ": " : "",
+               code != 0 ? std::strerror(code) : "");
+  return CAT_OUTPUT_FAILED;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const int closed = cmn_open_closed_standard_streams();
+  end_on_interrupt();
+  cat_request request;
+  if (const int status = parse(argc, argv, request); status != 0) return status;
+  if (const int status = check_request(request); status != 0) return status;
+  // A standard output closed at the start was opened on the null device:
+  // what korvid-cat is asked to write there would be lost without a word.
+  if ((closed & CMN_STANDARD_OUTPUT_CLOSED) != 0 && writes_standard_output(request)) {
+    std::fprintf(stderr, "korvid-cat: standard output is closed\n");
+    return CAT_OUTPUT_FAILED;
+  }
+  return finish_standard_output(run(request));
 }

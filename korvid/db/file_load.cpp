@@ -135,6 +135,24 @@ file_load_status load_standard_input(file_bytes &bytes) {
   return status;
 }
 
+file_load_status load_file_or_pipe(const char *path, file_bytes &bytes) {
+  const file_load_status status = load_file(path, bytes);
+  if (status != FILE_NOT_REGULAR) return status;
+  intptr_t handle = 0;
+  if (load_open_pipe(path, &handle) != FILE_LOADED) {
+    errno = ENODEV;
+    return FILE_NOT_REGULAR;
+  }
+  const file_load_status read = read_all(handle, -1, bytes);
+  const int read_error = errno;
+  load_close(handle);
+  if (read != FILE_LOADED) {
+    bytes.clear();
+    errno = read_error;
+  }
+  return read;
+}
+
 file_load_status load_file(const char *path, file_bytes &bytes) {
   file_identity ignored;
   return load_file_identified(path, bytes, &ignored);

@@ -13,6 +13,10 @@
 // is not a regular file FILE_NOT_REGULAR. errno tells why on failure.
 file_load_status load_open(const char *path, intptr_t *handle, file_identity *identity);
 
+// Opens path for reading when it is a pipe, waiting for a writer as the
+// system does; FILE_NOT_REGULAR (nothing open) when it is anything else.
+file_load_status load_open_pipe(const char *path, intptr_t *handle);
+
 // Reads at most size bytes: the count read (0 at the end), or -1 on error.
 long long load_read(intptr_t handle, void *data, size_t size);
 

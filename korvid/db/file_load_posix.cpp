@@ -51,6 +51,20 @@ file_load_status load_open(const char *path, intptr_t *handle, file_identity *id
   return FILE_LOADED;
 }
 
+file_load_status load_open_pipe(const char *path, intptr_t *handle) {
+  struct stat status;
+  if (stat(path, &status) != 0 || !S_ISFIFO(status.st_mode)) return FILE_NOT_REGULAR;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FILE_NOT_OPENED;
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || !S_ISFIFO(opened.st_mode)) {
+    close(fd);
+    return FILE_NOT_REGULAR;
+  }
+  *handle = fd;
+  return FILE_LOADED;
+}
+
 long long load_read(intptr_t handle, void *data, size_t size) {
   for (;;) {
     const ssize_t got = read(static_cast<int>(handle), data, size);

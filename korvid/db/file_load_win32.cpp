@@ -58,6 +58,17 @@ file_load_status load_open(const char *path, intptr_t *handle, file_identity *id
   return FILE_LOADED;
 }
 
+file_load_status load_open_pipe(const char *path, intptr_t *handle) {
+  const int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return FILE_NOT_OPENED;
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_PIPE) {
+    _close(fd);
+    return FILE_NOT_REGULAR;
+  }
+  *handle = fd;
+  return FILE_LOADED;
+}
+
 long long load_read(intptr_t handle, void *data, size_t size) {
   const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
   return _read(static_cast<int>(handle), data, chunk);

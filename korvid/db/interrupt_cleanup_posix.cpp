@@ -79,6 +79,10 @@ bool copy_name(char *into, const char *name) {
 
 }  // namespace
 
+void end_on_interrupt() {
+  install_handlers();
+}
+
 void remove_new_file_on_interrupt(const char *name) {
   install_handlers();
   new_file_armed = 0;

@@ -20,21 +20,37 @@ volatile LONG message_armed = 0;
 bool installed = false;
 CRITICAL_SECTION held;
 
+// The status an interrupted run ends with, as the POSIX build's shell
+// reports a signal: 128 and the C runtime's number of the signal the event
+// stands for (SIGINT for Ctrl-C, SIGBREAK for Ctrl-Break), and 130 for the
+// console closing or the session ending, which have none.
+constexpr UINT INTERRUPTED_BASE = 128;
+constexpr UINT SIGNAL_INTERRUPT = 2;
+constexpr UINT SIGNAL_BREAK = 21;
+
+UINT status_of(DWORD event) {
+  return INTERRUPTED_BASE + (event == CTRL_BREAK_EVENT ? SIGNAL_BREAK : SIGNAL_INTERRUPT);
+}
+
 BOOL WINAPI on_control(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
-      event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-    EnterCriticalSection(&held);
-    // Files are opened with delete sharing, so a file still open is removed
-    // once the ending process closes it. The lock file is deleted on close.
-    if (new_file_armed != 0) DeleteFileA(new_file);
-    if (message_armed != 0) {
-      DWORD written = 0;
-      WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)),
-                &written, nullptr);
-    }
-    LeaveCriticalSection(&held);
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT &&
+      event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT) {
+    return FALSE;
   }
-  return FALSE;  // the default handler then ends the process
+  EnterCriticalSection(&held);
+  // Files are opened with delete sharing, so a file still open is removed
+  // once the ending process closes it. The lock file is deleted on close.
+  if (new_file_armed != 0) DeleteFileA(new_file);
+  if (message_armed != 0) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)),
+              &written, nullptr);
+  }
+  // Ended here, with the main thread wherever it stands and the critical
+  // section still held, so that nothing more is written or saved. The
+  // system's own ending would report success.
+  TerminateProcess(GetCurrentProcess(), status_of(event));
+  return TRUE;
 }
 
 void install_handler() {
@@ -56,6 +72,10 @@ void arm(volatile LONG *armed, char *buffer, const char *text) {
 }
 
 }  // namespace
+
+void end_on_interrupt() {
+  install_handler();
+}
 
 void remove_new_file_on_interrupt(const char *name) {
   arm(&new_file_armed, new_file, name);

@@ -4,9 +4,6 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "file_names.h"
 #include "file_replace.h"
@@ -17,46 +14,14 @@ namespace {
 
 constexpr DWORD LOCK_ACCESS = GENERIC_READ | DELETE;
 
-std::wstring final_path(HANDLE handle) {
-  wchar_t path[REPLACE_PATH_SIZE];
-  const DWORD length = GetFinalPathNameByHandleW(handle, path, REPLACE_PATH_SIZE,
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= REPLACE_PATH_SIZE) return L"";
-  return std::wstring(path, length);
-}
-
-std::wstring wide(const char *text) {
-  wchar_t converted[REPLACE_PATH_SIZE];
-  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, converted, REPLACE_PATH_SIZE);
-  return length > 0 ? std::wstring(converted) : L"";
-}
-
-// Whether the open file is the lock file itself: a plain file of one name,
-// the one it was opened by in its directory. A link, a directory or another
-// name of a file (a hard link) standing there would be followed by the
-// open, and deleting the file on close would delete what it leads to.
+// Whether the open file is the lock file itself: a plain file of one name.
+// A link, a directory or another name of a file (a hard link) standing
+// there would be followed by the open, and deleting the file on close would
+// delete what it leads to.
 bool is_the_lock_file(HANDLE file, const char *lock_name) {
-  FILE_ATTRIBUTE_TAG_INFO tag{};
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) ||
-      !GetFileInformationByHandle(file, &info) || info.nNumberOfLinks != 1 ||
-      (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-    return false;
-  }
-  char directory_name[REPLACE_PATH_SIZE];
-  directory_of(lock_name, directory_name);
-  const HANDLE directory = CreateFileA(directory_name, FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (directory == INVALID_HANDLE_VALUE) return false;
-  std::wstring expected = final_path(directory);
-  CloseHandle(directory);
-  if (expected.empty()) return false;
-  if (expected.back() != L'\\') expected += L'\\';
-  expected += wide(lock_name + directory_length(lock_name));
-  const std::wstring opened = final_path(file);
-  return !opened.empty() &&
-         CompareStringOrdinal(opened.c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL;
+  return GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
+         is_file_itself(reinterpret_cast<intptr_t>(file), lock_name);
 }
 
 lock_result failed(DWORD code) {
@@ -92,10 +57,17 @@ lock_result open_lock_file(const char *lock_name, HANDLE *file) {
 
 lock_result lock_take(const char *lock_name, output_lock *lock) {
   HANDLE file = INVALID_HANDLE_VALUE;
+  // From the lock file's making until it is marked to go with its handle,
+  // an interrupt waits: it would otherwise leave the file behind.
+  hold_interrupts();
   const lock_result opened = open_lock_file(lock_name, &file);
-  if (opened != LOCK_TAKEN) return opened;
+  if (opened != LOCK_TAKEN) {
+    release_interrupts();
+    return opened;
+  }
   if (!is_the_lock_file(file, lock_name)) {
     CloseHandle(file);
+    release_interrupts();
     return LOCK_NOT_REGULAR;
   }
   // Only the lock file itself is deleted when its handle closes. A lock
@@ -104,6 +76,7 @@ lock_result lock_take(const char *lock_name, output_lock *lock) {
   SetFileInformationByHandle(file, FileDispositionInfo, &delete_on_close, sizeof delete_on_close);
   lock->file = reinterpret_cast<intptr_t>(file);
   remove_lock_on_interrupt(LOCK_NO_HANDLE, lock_name, lock->file);
+  release_interrupts();
   return LOCK_TAKEN;
 }
 
@@ -114,32 +87,38 @@ void lock_release(output_lock *lock) {
   lock->file = LOCK_NO_HANDLE;
 }
 
-bool may_write(const char *target) {
+output_status output_kind(const char *target) {
   const DWORD attributes = GetFileAttributesA(target);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? OUTPUT_TAKEN
+                                                                          : OUTPUT_UNREADABLE;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OUTPUT_UNREADABLE;
+  const HANDLE file =
+      CreateFileA(target, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return OUTPUT_UNREADABLE;
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_DISK ? OUTPUT_TAKEN : OUTPUT_NOT_REGULAR;
 }
 
-void remove_leftover_new_files(const char *target) {
-  const size_t directory = directory_length(target);
-  char pattern[REPLACE_PATH_SIZE];
-  if (std::snprintf(pattern, sizeof pattern, "%.*s.*%s*", static_cast<int>(directory), target,
-                    REPLACE_NEW_FILE_INFIX) >= static_cast<int>(sizeof pattern)) {
-    return;
+// The rename needs the old file opened for deletion: a program that holds
+// it open without sharing that keeps the save from it, and is found now.
+output_status what_keeps_replacing(const char *target, const file_identity &identity) {
+  if (!identity.exists) return OUTPUT_TAKEN;
+  const DWORD attributes = GetFileAttributesA(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return OUTPUT_NOT_WRITABLE;
   }
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern, &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    // The pattern also matches short names: the long name must have the shape.
-    if (!is_new_file_of(target, found.cFileName)) continue;
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-      continue;
-    }
-    char name[REPLACE_PATH_SIZE];
-    if (std::snprintf(name, sizeof name, "%.*s%s", static_cast<int>(directory), target,
-                      found.cFileName) < static_cast<int>(sizeof name)) {
-      DeleteFileA(name);
-    }
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  const HANDLE file = CreateFileA(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return OUTPUT_TAKEN;
+  }
+  const DWORD code = GetLastError();
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return OUTPUT_IN_USE;
+  return OUTPUT_NOT_WRITABLE;
 }

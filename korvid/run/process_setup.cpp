@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cmn_standard_streams.h"
+#include "interrupt_cleanup.h"
 #include "process_setup_platform.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr size_t STDOUT_BUFFER_SIZE = size_t{64} * 1024;
 
 console prepare_process() {
   cmn_open_closed_standard_streams();
+  end_on_interrupt();
   console io = standard_console();
   switch (prepare_platform_process()) {
     case OUTPUT_LINE_BUFFERED:

@@ -71,11 +71,14 @@ int cmnFindFirst(const char *pattern) {
   return found;
 }
 
-void cmn_open_closed_standard_streams() {
+int cmn_open_closed_standard_streams() {
+  int closed = 0;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    closed |= 1 << fd;
     // The lowest free descriptor is this one: those below it are open.
     const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) close(opened);
   }
+  return closed;
 }

@@ -39,9 +39,11 @@ bool has_usable_file(int fd) {
 
 }  // namespace
 
-void cmn_open_closed_standard_streams() {
+int cmn_open_closed_standard_streams() {
+  int closed = 0;
   for (int fd = 0; fd <= 2; ++fd) {
     if (has_usable_file(fd)) continue;
+    closed |= 1 << fd;
     const int null_device = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
     if (null_device < 0) continue;
     if (null_device != fd) {
@@ -49,4 +51,5 @@ void cmn_open_closed_standard_streams() {
       _close(null_device);
     }
   }
+  return closed;
 }

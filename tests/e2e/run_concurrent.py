@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs of korvid that meet other processes while they wait at the duplicate
-menu: a second run on the same output, a program that changes the output or
-re-points its link, a run killed outright or asked to end.
+menu: a second run on the same output, korvid-cat writing it, a program that
+changes the output or re-points its link, a run killed outright or asked to
+end.
 
 Each scenario starts run A on an output holding one duplicate, reads its
 standard output up to the menu's prompt (korvid flushes it before every
@@ -69,8 +70,9 @@ def write(workdir, name, data):
 
 
 class Scenarios:
-    def __init__(self, program, emulator, build):
+    def __init__(self, program, cat_program, emulator, build):
         self.command = emulator + [program]
+        self.cat_command = emulator + [cat_program]
         self.build = build
 
     def start_waiting(self, workdir, output="out.bin", umask=None):
@@ -257,14 +259,26 @@ class Scenarios:
         assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
         assert read(workdir, "out.bin") == OLD
 
+    def korvid_cat_meets_the_lock_of_a_waiting_run(self, workdir):
+        first = self.start_waiting(workdir)
+        result = subprocess.run(self.cat_command + ["--pack", "-o", "out.bin"], cwd=workdir,
+                                input=b"k9,from korvid-cat\n", capture_output=True,
+                                timeout=WAIT_SECONDS)
+        errors = result.stderr.decode("latin-1").replace("\r\n", "\n")
+        assert result.returncode == 1, (result.returncode, errors)
+        assert errors == ("korvid-cat: output file out.bin is being merged by another run; "
+                          "nothing was written\n"), repr(errors)
+        assert read(workdir, "out.bin") == OLD
+        status, text = first.answer("1\n")
+        assert status == 0, (status, text)
+
     def an_interrupt_says_what_it_left(self, workdir):
         first = self.start_waiting(workdir)
         first.process.send_signal(signal.SIGINT)
         status, errors = first.end()
-        # Under wine the console's Ctrl-C ends the process with a status of
-        # its own.
-        if self.build == "posix":
-            assert status == -signal.SIGINT, status
+        # Under wine the console's Ctrl-C reaches the Windows build, which
+        # ends with 128 and the number of SIGINT, as a shell reports it.
+        assert status == (-signal.SIGINT if self.build == "posix" else 130), status
         assert errors == "korvid: interrupted; out.bin was not replaced.\n", repr(errors)
         assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
         assert read(workdir, "out.bin") == OLD
@@ -273,11 +287,12 @@ class Scenarios:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--cat-program", required=True, help="korvid-cat of the same build")
     parser.add_argument("--emulator", default="")
     parser.add_argument("--build", choices=["posix", "windows"], required=True)
     args = parser.parse_args()
-    scenarios = Scenarios(os.path.abspath(args.program), [args.emulator] if args.emulator else [],
-                          args.build)
+    scenarios = Scenarios(os.path.abspath(args.program), os.path.abspath(args.cat_program),
+                          [args.emulator] if args.emulator else [], args.build)
     names = [name for name in dir(Scenarios) if not name.startswith("_") and
              name not in ("start_waiting", "run_once")]
     if args.build == "windows":

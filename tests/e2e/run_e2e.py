@@ -11,6 +11,7 @@ Case files (cases/*.json) hold a list of cases:
   args            arguments after the program name
   stdin           text on standard input (then end of input)
   stdin_file      a file of the folder whose bytes are standard input instead
+  stdin_from      a file or device opened as standard input (/dev/zero)
   files           name -> content, present before the run
   dirs            directories present before the run
   stdout          exact standard output ("\\n" line ends; the Windows build's
@@ -23,6 +24,13 @@ Case files (cases/*.json) hold a list of cases:
   builds          the builds the case runs in (default both)
   fsize_limit     RLIMIT_FSIZE in bytes for the run (POSIX build only)
   fifos           names of FIFOs made before the run (with no writer)
+  fifo_writers    name -> content: a FIFO made before the run that a writer
+                  fills once the program opens it (POSIX build only)
+  stdout_to       a file standard output goes to instead of a pipe, such as
+                  /dev/full (stdout is not checked; POSIX build only)
+  sigpipe_ignored true: the program starts with SIGPIPE ignored
+  memory_limit    RLIMIT_AS in bytes for the run (POSIX build only; not run
+                  under the sanitizers, whose shadow memory needs far more)
   links           name -> target of symbolic links made before the run
   modes           name -> permission bits (an octal text) set before the run
   stdout_closed   true: standard output is a pipe whose reader has already
@@ -57,10 +65,12 @@ import json
 import os
 import resource
 import shutil
+import signal
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 
 RADIX = 91
 OFFSET = 32
@@ -131,14 +141,37 @@ def prepare_files(case, workdir):
     return before
 
 
+def fill_fifos(case, workdir):
+    """Writers for the FIFOs of fifo_writers: each waits for the program to
+    open its FIFO, then writes its content and closes it."""
+    writers = []
+    for name, content in case.get("fifo_writers", {}).items():
+        path = os.path.join(workdir, name)
+        if not os.path.exists(path):
+            os.mkfifo(path)
+
+        def write(path=path, data=content_bytes(content)):
+            with open(path, "wb") as fifo:
+                fifo.write(data)
+        writer = threading.Thread(target=write, daemon=True)
+        writer.start()
+        writers.append(writer)
+    return writers
+
+
 def run_program(case, program, emulator, workdir):
     limit = case.get("fsize_limit")
+    memory = case.get("memory_limit")
 
     user = case.get("as_user")
 
     def prepare_child():
         if limit is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        if memory is not None:
+            resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
+        if case.get("sigpipe_ignored"):
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
         if user is not None:
             os.setgroups([])
             os.setgid(user)
@@ -156,17 +189,29 @@ def run_program(case, program, emulator, workdir):
     if case.get("stdout_closed"):
         read_end, stdout_target = os.pipe()
         os.close(read_end)
+    elif "stdout_to" in case:
+        stdout_target = os.open(case["stdout_to"], os.O_WRONLY)
+    writers = fill_fifos(case, workdir)
     try:
         stdin = case.get("stdin", "").encode("latin-1")
         if "stdin_file" in case:
             with open(os.path.join(workdir, case["stdin_file"]), "rb") as f:
                 stdin = f.read()
-        result = subprocess.run(command, cwd=workdir, input=stdin,
-                                stdout=stdout_target, stderr=subprocess.PIPE,
-                                preexec_fn=prepare_child, env=environment, timeout=120)
+        stdin_arguments = {"input": stdin}
+        if "stdin_from" in case:
+            stdin_arguments = {"stdin": open(case["stdin_from"], "rb")}
+        try:
+            result = subprocess.run(command, cwd=workdir, stdout=stdout_target,
+                                    stderr=subprocess.PIPE, preexec_fn=prepare_child,
+                                    env=environment, timeout=120, **stdin_arguments)
+        finally:
+            if "stdin" in stdin_arguments:
+                stdin_arguments["stdin"].close()
     finally:
         if stdout_target != subprocess.PIPE:
             os.close(stdout_target)
+    for writer in writers:
+        writer.join(timeout=1)
     stdout = (result.stdout or b"").decode("latin-1").replace("\r\n", "\n")
     result.stderr = result.stderr.decode("latin-1").replace("\r\n", "\n")
     return result, stdout
@@ -290,6 +335,8 @@ def main():
     parser.add_argument("--emulator", default="")
     parser.add_argument("--build", choices=["posix", "windows"], required=True)
     parser.add_argument("--compare-with", help="another build's program")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the programs are built with the sanitizers")
     parser.add_argument("cases", nargs="+")
     args = parser.parse_args()
     emulator = [args.emulator] if args.emulator else []
@@ -299,7 +346,9 @@ def main():
         builds = case.get("builds", ["posix", "windows"])
         programs_used = {step.get("program", "korvid") for step in case.get("steps", [case])}
         comparable = len(builds) == 2 and "steps" not in case and programs_used == {"korvid"}
-        if args.build not in builds or (args.compare_with and not comparable):
+        steps = case.get("steps", [case])
+        if (args.build not in builds or (args.compare_with and not comparable) or
+                (args.sanitized and any("memory_limit" in step for step in steps))):
             skipped += 1
             continue
         programs = {"korvid": os.path.abspath(args.program),

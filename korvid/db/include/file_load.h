@@ -96,6 +96,12 @@ file_load_status load_file_identified(const char *path, file_bytes &bytes, file_
 // load_file of standard input, read to its end in binary mode.
 file_load_status load_standard_input(file_bytes &bytes);
 
+// load_file that also reads a pipe (a FIFO, or the /dev/fd/N of a shell's
+// process substitution) to its end, waiting for its writer as a read of
+// standard input waits: for a program that reads what the user points it
+// at. Devices and sockets are still refused unread.
+file_load_status load_file_or_pipe(const char *path, file_bytes &bytes);
+
 // A text file read a line at a time through a buffer of fixed size, so
 // that a line longer than its reader's room is known as soon as that room
 // is full, however long the line or the file.

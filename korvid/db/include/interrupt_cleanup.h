@@ -9,6 +9,11 @@
 
 #include <cstdint>
 
+// Installs the handlers now, so that an interrupt ends the process as told
+// above (and says what was left, once say_on_interrupt has a text) even
+// before any file is named. The calls below install them too.
+void end_on_interrupt();
+
 // Names the new file of a save (at most REPLACE_PATH_SIZE - 1 characters; a
 // longer name is not taken). The first call of either remove_ installs the
 // handlers.

@@ -4,5 +4,8 @@
 // Opens the null device on each of standard input, output and error that
 // the process was started with closed. Called first thing by main: a file
 // the program opens later would otherwise take such a descriptor's number,
-// and text written to standard output would go into it.
-void cmn_open_closed_standard_streams();
+// and text written to standard output would go into it. Tells which it
+// opened: bit d for descriptor d (CMN_STANDARD_OUTPUT_CLOSED for output),
+// so that a program whose work is its output can say that it had none.
+constexpr int CMN_STANDARD_OUTPUT_CLOSED = 1 << 1;
+int cmn_open_closed_standard_streams();
