@@ -165,15 +165,17 @@ write_status write_database(FILE *messages, const char *path, const char *const_
   return save(messages, path, const_line, list, file);
 }
 
-write_status write_database_over(FILE *messages, const char *name, const char *target,
-                                 const file_identity &expected, const char *const_line,
-                                 list_header *list, char *warning) {
+write_status write_database_over(const char *target, const file_identity &expected,
+                                 const char *const_line, list_header *list, char *reason,
+                                 char *warning) {
   file_replacement file;
+  reason[0] = '\0';
   warning[0] = '\0';
-  if (file_replace_begin_at(target, &expected, &file) != 0) {
-    return report_failure(messages, name, file.error);
+  write_status status = WRITE_FAILED;
+  if (file_replace_begin_at(target, &expected, &file) == 0) {
+    status = write_database_into(&file, const_line, list);
   }
-  const write_status status = save(messages, name, const_line, list, file);
+  if (status == WRITE_FAILED) std::memcpy(reason, file.error, sizeof file.error);
   if (status == WRITE_DONE) std::memcpy(warning, file.warning, sizeof file.warning);
   return status;
 }

@@ -135,14 +135,13 @@ file_load_status load_standard_input(file_bytes &bytes) {
   return status;
 }
 
+// A pipe is opened as a pipe from the first: opened without waiting and
+// closed again, as load_file looks at what it opens, it would let its
+// writer go on into a pipe that no one reads.
 file_load_status load_file_or_pipe(const char *path, file_bytes &bytes) {
-  const file_load_status status = load_file(path, bytes);
-  if (status != FILE_NOT_REGULAR) return status;
+  bytes.clear();
   intptr_t handle = 0;
-  if (load_open_pipe(path, &handle) != FILE_LOADED) {
-    errno = ENODEV;
-    return FILE_NOT_REGULAR;
-  }
+  if (load_open_pipe(path, &handle) != FILE_LOADED) return load_file(path, bytes);
   const file_load_status read = read_all(handle, -1, bytes);
   const int read_error = errno;
   load_close(handle);

@@ -14,7 +14,7 @@
 file_load_status load_open(const char *path, intptr_t *handle, file_identity *identity);
 
 // Opens path for reading when it is a pipe, waiting for a writer as the
-// system does; FILE_NOT_REGULAR (nothing open) when it is anything else.
+// system does; otherwise nothing is opened (FILE_NOT_REGULAR).
 file_load_status load_open_pipe(const char *path, intptr_t *handle);
 
 // Reads at most size bytes: the count read (0 at the end), or -1 on error.

@@ -64,9 +64,9 @@ HANDLE handle_of(intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
-// The discretionary access list of the file at path, as a whole security
-// descriptor that holds it; empty when it cannot be read.
-std::vector<unsigned char> access_list_of(const char *path) {
+// The security descriptor of the file at path with its discretionary
+// access list; empty when it cannot be read.
+std::vector<unsigned char> access_descriptor_of(const char *path) {
   DWORD needed = 0;
   GetFileSecurityA(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
   if (needed == 0) return {};
@@ -75,6 +75,39 @@ std::vector<unsigned char> access_list_of(const char *path) {
     return {};
   }
   return descriptor;
+}
+
+// The access list a descriptor holds, or null when it holds none.
+PACL access_list_in(std::vector<unsigned char> &descriptor) {
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL list = nullptr;
+  if (descriptor.empty() ||
+      !GetSecurityDescriptorDacl(descriptor.data(), &present, &list, &defaulted) || !present) {
+    return nullptr;
+  }
+  return list;
+}
+
+// Whether a file's access list is what guards it. Under wine it is kept
+// beside the file, while what other users may do is the file's POSIX mode,
+// which wine derives from a list set on it in a way of its own (a 0600 file
+// given its own list comes out 0775): there the list is left as the new
+// file has it, and a difference is said.
+bool access_lists_guard_files() {
+  static const bool guard =
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") == nullptr;
+  return guard;
+}
+
+// The bytes of the access list of the file at path; empty when it has
+// none that can be read.
+std::vector<unsigned char> access_list_bytes(const char *path) {
+  std::vector<unsigned char> descriptor = access_descriptor_of(path);
+  const PACL list = access_list_in(descriptor);
+  if (list == nullptr) return {};
+  const auto *bytes = reinterpret_cast<const unsigned char *>(list);
+  return std::vector<unsigned char>(bytes, bytes + list->AclSize);
 }
 
 std::wstring wide(const char *text) {
@@ -196,16 +229,9 @@ int platform_keep_mode(intptr_t handle, const char *target, char *, char *warnin
   if (!SetFileInformationByHandle(handle_of(handle), FileBasicInfo, &basic, sizeof basic)) {
     report(warning, "keeping the old file's attributes", GetLastError());
   }
-  const std::vector<unsigned char> descriptor = access_list_of(target);
-  BOOL present = FALSE;
-  BOOL defaulted = FALSE;
-  PACL list = nullptr;
-  if (descriptor.empty() ||
-      !GetSecurityDescriptorDacl(const_cast<unsigned char *>(descriptor.data()), &present, &list,
-                                 &defaulted) ||
-      !present) {
-    return 0;
-  }
+  std::vector<unsigned char> descriptor = access_descriptor_of(target);
+  const PACL list = access_list_in(descriptor);
+  if (list == nullptr || !access_lists_guard_files()) return 0;
   const DWORD set = SetSecurityInfo(handle_of(handle), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
                                     nullptr, nullptr, list, nullptr);
   if (set != ERROR_SUCCESS) report(warning, "keeping the old file's permissions", set);
@@ -246,9 +272,17 @@ int platform_close(intptr_t handle, char *error) {
 // A plain move over the old file: the new one has its attributes and access
 // list already, and the move makes no other file on its way (as the
 // system's ReplaceFile can, left behind when it fails).
-int platform_rename_over(const char *temporary, const char *target, char *error, char *) {
+// What the moved file ended with is compared with what the old one had:
+// a system that maps access lists onto other permissions (wine onto POSIX
+// modes) may not keep them, and that is said.
+int platform_rename_over(const char *temporary, const char *target, char *error, char *warning) {
+  const std::vector<unsigned char> old_access = access_list_bytes(target);
   if (!MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return report(error, "renaming over the old file", GetLastError());
+  }
+  if (!old_access.empty() && warning[0] == '\0' && access_list_bytes(target) != old_access) {
+    std::snprintf(warning, REPLACE_ERROR_SIZE,
+                  "the old file's permissions could not be kept by the system");
   }
   return 0;
 }

@@ -119,13 +119,19 @@ bool merge_inputs(const run_request &request, const output_file &output, const c
   }
   const shown_text output_shown = shown(request.output_name);
   console_print(io, "\n WRITE the MERGED BINARY file %s\n", output_shown.text);
+  char reason[REPLACE_ERROR_SIZE];
   char warning[REPLACE_ERROR_SIZE];
-  const write_status saved =
-      write_database_over(io.out, output_shown.text, output.target, output.identity,
-                          haystack_const_line, merged, warning);
+  const write_status saved = write_database_over(output.target, output.identity,
+                                                 haystack_const_line, merged, reason, warning);
+  if (saved == WRITE_FAILED) {
+    console_print(io, "\n ERROR: could not save the merged file %s: %s\n", output_shown.text,
+                  shown(reason).text);
+  }
   if (saved == WRITE_DONE) {
     report_not_kept(output_shown.text, output.verdict, io);
-    if (warning[0] != '\0') std::fprintf(io.err, "korvid: %s: %s\n", output_shown.text, warning);
+    if (warning[0] != '\0') {
+      std::fprintf(io.err, "korvid: %s: %s\n", output_shown.text, shown(warning).text);
+    }
   }
   list_free(&merged);
   if (saved == WRITE_TARGET_CHANGED) {

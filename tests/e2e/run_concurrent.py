@@ -70,10 +70,17 @@ def write(workdir, name, data):
 
 
 class Scenarios:
-    def __init__(self, program, cat_program, emulator, build):
+    def __init__(self, program, cat_program, emulator, build, holder):
         self.command = emulator + [program]
         self.cat_command = emulator + [cat_program]
+        self.holder_command = emulator + [holder] if holder else None
         self.build = build
+
+    def hold_open(self, workdir, name):
+        """Another program that holds name open, sharing no deletion."""
+        holder = Run(self.holder_command + [name], workdir)
+        holder.wait_for(b"held")
+        return holder
 
     def start_waiting(self, workdir, output="out.bin", umask=None):
         """Run A on output (OLD unless it exists) and newer.bin, waiting at the menu."""
@@ -126,7 +133,7 @@ class Scenarios:
         assert read(workdir, "out.bin") == OTHER
         assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
 
-    def a_link_repointed_meanwhile_leads_nowhere_new(self, workdir):
+    def posix_a_link_repointed_meanwhile_leads_nowhere_new(self, workdir):
         write(workdir, "legit.bin", OLD)
         write(workdir, "important.txt", b"not a database")
         os.symlink("legit.bin", os.path.join(workdir, "x.bin"))
@@ -272,6 +279,30 @@ class Scenarios:
         status, text = first.answer("1\n")
         assert status == 0, (status, text)
 
+    def windows_an_output_held_open_by_another_program_is_refused_before_any_question(
+            self, workdir):
+        write(workdir, "out.bin", OLD)
+        write(workdir, "newer.bin", NEWER)
+        holder = self.hold_open(workdir, "out.bin")
+        status, text = self.run_once(workdir, ["out.bin", "newer.bin"], "1\n")
+        holder.answer("")
+        assert status == 1, (status, text)
+        assert text == ("\n\nERROR: output file out.bin is held open by another program that "
+                        "keeps it from being replaced; nothing was merged.\n"), repr(text)
+        assert read(workdir, "out.bin") == OLD
+        assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
+
+    def windows_a_save_that_another_program_blocks_late_leaves_nothing_beside(self, workdir):
+        first = self.start_waiting(workdir)
+        holder = self.hold_open(workdir, "out.bin")
+        status, text = first.answer("1\n")
+        holder.answer("")
+        assert status == 1, (status, text)
+        assert "ERROR: could not save the merged file out.bin: renaming over the old file" in text, \
+            text
+        assert read(workdir, "out.bin") == OLD
+        assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
+
     def an_interrupt_says_what_it_left(self, workdir):
         first = self.start_waiting(workdir)
         first.process.send_signal(signal.SIGINT)
@@ -290,11 +321,15 @@ def main():
     parser.add_argument("--cat-program", required=True, help="korvid-cat of the same build")
     parser.add_argument("--emulator", default="")
     parser.add_argument("--build", choices=["posix", "windows"], required=True)
+    parser.add_argument("--holder", help="the Windows build's program that holds a file open")
     args = parser.parse_args()
     scenarios = Scenarios(os.path.abspath(args.program), os.path.abspath(args.cat_program),
-                          [args.emulator] if args.emulator else [], args.build)
+                          [args.emulator] if args.emulator else [], args.build,
+                          os.path.abspath(args.holder) if args.holder else None)
     names = [name for name in dir(Scenarios) if not name.startswith("_") and
-             name not in ("start_waiting", "run_once")]
+             name not in ("start_waiting", "run_once", "hold_open")]
+    if args.build == "posix":
+        names = [name for name in names if not name.startswith("windows_")]
     if args.build == "windows":
         # Under wine SIGTERM ends the process without its console handler
         # (the lock file goes with the process); SIGINT reaches the handler.

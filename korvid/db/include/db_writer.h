@@ -25,12 +25,13 @@ write_status write_database(FILE *messages, const char *path, const char *const_
 
 // write_database for a target whose links are already resolved: target is
 // replaced only while it is still the file that expected describes (or still
-// absent). name is the file's name for messages. After WRITE_DONE, warning
-// (REPLACE_ERROR_SIZE bytes) says what of the old file's permissions and
-// attributes the new one could not be given; it is empty when all was kept.
-write_status write_database_over(FILE *messages, const char *name, const char *target,
-                                 const file_identity &expected, const char *const_line,
-                                 list_header *list, char *warning);
+// absent). It says nothing itself: after WRITE_FAILED, reason
+// (REPLACE_ERROR_SIZE bytes) says which step failed and why; after
+// WRITE_DONE, warning (as large) says what of the old file's permissions and
+// attributes the new one could not be given, and is empty when all was kept.
+write_status write_database_over(const char *target, const file_identity &expected,
+                                 const char *const_line, list_header *list, char *reason,
+                                 char *warning);
 
 // Large writes: a merged file of tens of megabytes was written and synced
 // measurably faster in writes of 256 KiB than of 64 KiB, while a buffer of
