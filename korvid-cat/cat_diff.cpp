@@ -20,7 +20,7 @@ struct diff_counts {
 // boundary of its line; values are compared with them, as a merge compares
 // them.
 void show(FILE *out, bool summary, char sign, const char *key, const char *value) {
-  if (summary) return;
+  if (summary) return;  // the counts only, or nothing
   std::fprintf(out, "%c %s,%.*s\n", sign, key, static_cast<int>(unpadded_length(value)), value);
 }
 
@@ -79,20 +79,26 @@ void note_repeats(const keyed_file &file, FILE *err) {
 
 }  // namespace
 
-int cat_diff_files(const char *old_path, const char *new_path, bool summary, FILE *out, FILE *err) {
+int cat_diff_files(const char *old_path, const char *new_path, diff_form form, FILE *out,
+                   FILE *err) {
   keyed_files keyed = keyed_files_of({old_path, new_path});
   int status = DIFF_TROUBLE;
   if (read_keyed_files(keyed, err)) {
     note_repeats(keyed.files[OLD], err);
     note_repeats(keyed.files[NEW], err);
+    const bool lines = form == DIFF_LINES;
     diff_counts counts{0, 0, 0, 0};
-    compare_constants(keyed.files[OLD], keyed.files[NEW], summary, out, counts);
-    compare_entries(keyed, summary, out, counts);
-    if (summary) {
+    compare_constants(keyed.files[OLD], keyed.files[NEW], !lines, out, counts);
+    compare_entries(keyed, !lines, out, counts);
+    const bool differ = counts.added + counts.removed + counts.changed > 0;
+    if (form == DIFF_SUMMARY) {
       std::fprintf(out, "%ld added, %ld removed, %ld changed, %ld identical\n", counts.added,
                    counts.removed, counts.changed, counts.identical);
     }
-    const bool differ = counts.added + counts.removed + counts.changed > 0;
+    if (form == DIFF_SAY_WHETHER && differ) {
+      std::fprintf(out, "Files %s and %s differ\n", cat_name(old_path).text,
+                   cat_name(new_path).text);
+    }
     status = differ ? DIFF_DIFFERENT : DIFF_SAME;
   }
   free_keyed_files(keyed);

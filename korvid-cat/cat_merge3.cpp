@@ -1,13 +1,14 @@
 // korvid-cat --merge3: a three-way merge of database files by key, as git's
 // merge driver calls it. Knowing the common ancestor, it settles every key
-// that only one side changed, and leaves the real conflicts to a preference
-// or to the person merging.
+// that only one side changed, and leaves the real conflicts to a preference,
+// to the person merging on the console, or to git's user afterwards.
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "cat_keyed.h"
+#include "console.h"
 #include "entry_fields.h"
 #include "korvid_cat.h"
 
@@ -20,6 +21,17 @@ enum side { OURS = 0, THEIRS = 1, BASE = 2 };
 struct key_outcome {
   const char *value;  // the result's value; nullptr when the key is not in it
   bool conflict;
+};
+
+// One merge as it goes: its options, the file's name in messages, and the
+// conflicts met.
+struct merge_run {
+  const merge3_options &options;
+  shown_text name;
+  console io;  // for --ask
+  FILE *err;
+  long conflicts;
+  bool unanswered;  // --ask met the end of its answers: nothing is written
 };
 
 bool same(const char *first, const char *second, bool constants) {
@@ -56,26 +68,97 @@ const char *settle(merge_preference preference, const char *ours, const char *th
              : ours;
 }
 
-// One key (or the constants line): equal on both sides, that; one side as
-// the base has it, the other side's version, a deletion included; added on
-// one side only, added; otherwise a conflict.
-key_outcome merge_key(const char *base, const char *ours, const char *theirs, bool constants,
-                      merge_preference preference) {
-  if (same(ours, theirs, constants)) return {ours, false};
-  if (same(ours, base, constants)) return {theirs, false};
-  if (same(theirs, base, constants)) return {ours, false};
-  return {settle(preference, ours, theirs), true};
+const char *preference_name(merge_preference preference) {
+  switch (preference) {
+    case PREFER_LATEST:
+      return "latest";
+    case PREFER_EARLIEST:
+      return "earliest";
+    case PREFER_OURS:
+      return "ours";
+    case PREFER_THEIRS:
+      return "theirs";
+    case PREFER_NONE:
+      break;
+  }
+  return "none";
 }
 
-std::string shown(const char *value) {
+std::string unpadded(const char *value) {
   if (value == nullptr) return "none";
   return std::string(value, unpadded_length(value));
 }
 
-void note_conflict(const char *key, const char *base, const char *ours, const char *theirs,
-                   FILE *err) {
-  std::fprintf(err, "korvid-cat: conflict %s: base %s, ours %s, theirs %s\n", key,
-               shown(base).c_str(), shown(ours).c_str(), shown(theirs).c_str());
+void note_conflict(const merge_run &run, const char *key, const char *base, const char *ours,
+                   const char *theirs, const char *settled_by) {
+  std::fprintf(run.err, "korvid-cat: %s: conflict %s: base %s, ours %s, theirs %s%s\n",
+               run.name.text, key, unpadded(base).c_str(), unpadded(ours).c_str(),
+               unpadded(theirs).c_str(), settled_by);
+}
+
+// One side of a conflict as the dialogue shows it, as korvid's shows an
+// entry: location, date and time, or the whole constants text.
+void show_side(const console &io, int number, const char *side, const char *value,
+               bool constants) {
+  if (value == nullptr) {
+    console_print(io, "\n   %d. %s: deleted", number, side);
+  } else if (constants) {
+    console_print(io, "\n   %d. %s: %s", number, side, unpadded(value).c_str());
+  } else {
+    entry_fields fields;
+    split_fields(value, &fields);
+    console_print(io, "\n   %d. %s: location %s\n      date: %s\n      time: %s", number, side,
+                  fields.location, fields.date, fields.time);
+  }
+}
+
+// Asks which side a conflict takes, as korvid asks about a duplicate: by
+// number, again until the answer is 1 or 2. At the end of the answers
+// nothing is guessed: the run is marked unanswered.
+const char *ask(merge_run &run, const char *key, const char *ours, const char *theirs,
+                bool constants) {
+  const console &io = run.io;
+  for (;;) {
+    console_print(io, "\n\nConflict in %s for %s:", run.name.text, key);
+    show_side(io, 1, "ours", ours, constants);
+    show_side(io, 2, "theirs", theirs, constants);
+    console_print(io, "\n\n Please select 1 or 2:\n");
+    char answer[ANSWER_SIZE];
+    if (!console_read_line(io, answer)) {
+      std::fprintf(run.err, "korvid-cat: %s: no answer for the conflict %s; nothing was written\n",
+                   run.name.text, key);
+      run.unanswered = true;
+      return ours;
+    }
+    const int choice = leading_integer(answer);
+    if (choice == 1 || choice == 2) {
+      console_print(io, "  The merged file takes %s.\n", choice == 1 ? "ours" : "theirs");
+      return choice == 1 ? ours : theirs;
+    }
+  }
+}
+
+// One key (or the constants line): equal on both sides, that; one side as
+// the base has it, the other side's version, a deletion included; added on
+// one side only, added; otherwise a conflict, asked about, settled by the
+// preference, or left with OURS' version, and said on standard error.
+key_outcome merge_key(merge_run &run, const char *key, const char *base, const char *ours,
+                      const char *theirs, bool constants) {
+  if (same(ours, theirs, constants)) return {ours, false};
+  if (same(ours, base, constants)) return {theirs, false};
+  if (same(theirs, base, constants)) return {ours, false};
+  ++run.conflicts;
+  const merge3_options &options = run.options;
+  if (options.ask) return {ask(run, key, ours, theirs, constants), true};
+  const char *value = settle(options.preference, ours, theirs);
+  if (options.preference == PREFER_NONE) {
+    note_conflict(run, key, base, ours, theirs, "");
+  } else if (options.verbose) {
+    const std::string settled = std::string("; --prefer ") + preference_name(options.preference) +
+                                " took " + (value == ours ? "ours" : "theirs");
+    note_conflict(run, key, base, ours, theirs, settled.c_str());
+  }
+  return {value, true};
 }
 
 // A key twice in one file has no one version to merge.
@@ -93,55 +176,60 @@ const char *constants_of(const keyed_file &file) {
   return file.has_constants ? file.constants : nullptr;
 }
 
-// The constants line of the result, "" when it has none; *conflicts counts
-// a conflict over it.
-std::string merged_constants(const keyed_files &keyed, merge_preference preference, long *conflicts,
-                             FILE *err) {
-  const char *base = constants_of(keyed.files[BASE]);
-  const char *ours = constants_of(keyed.files[OURS]);
-  const char *theirs = constants_of(keyed.files[THEIRS]);
-  const key_outcome outcome = merge_key(base, ours, theirs, true, preference);
-  if (outcome.conflict) {
-    ++*conflicts;
-    if (preference == PREFER_NONE) note_conflict(CONST_KEYWORD, base, ours, theirs, err);
-  }
+// The constants line of the result, "" when it has none.
+std::string merged_constants(merge_run &run, const keyed_files &keyed) {
+  const key_outcome outcome =
+      merge_key(run, CONST_KEYWORD, constants_of(keyed.files[BASE]),
+                constants_of(keyed.files[OURS]), constants_of(keyed.files[THEIRS]), true);
   return outcome.value == nullptr ? "" : std::string(CONST_PREFIX) + outcome.value;
 }
 
 // Every key merged, in order, and written as it is settled: the result is
-// never held whole a second time. false when it could not be written.
-bool merge_entries(const keyed_files &keyed, merge_preference preference, cat_output *out,
-                   long *conflicts, FILE *err) {
+// never held whole a second time. false when it could not be written, or
+// an answer did not come.
+bool merge_entries(merge_run &run, const keyed_files &keyed, cat_output *out, FILE *err) {
   const list_node *node = list_first(keyed.keys);
   for (size_t number = 0; number < keyed_count(keyed) && node != nullptr;
        ++number, node = list_next(node)) {
-    const char *base = keyed_value(keyed.files[BASE], number);
-    const char *ours = keyed_value(keyed.files[OURS], number);
-    const char *theirs = keyed_value(keyed.files[THEIRS], number);
-    const key_outcome outcome = merge_key(base, ours, theirs, false, preference);
-    if (outcome.conflict) {
-      ++*conflicts;
-      if (preference == PREFER_NONE) note_conflict(list_name_text(node), base, ours, theirs, err);
-    }
-    if (outcome.value != nullptr &&
-        !cat_write_entry(out, list_name_text(node), outcome.value, err)) {
-      return false;
-    }
+    const char *key = list_name_text(node);
+    const key_outcome outcome =
+        merge_key(run, key, keyed_value(keyed.files[BASE], number),
+                  keyed_value(keyed.files[OURS], number), keyed_value(keyed.files[THEIRS], number),
+                  false);
+    if (run.unanswered) return false;
+    if (outcome.value != nullptr && !cat_write_entry(out, key, outcome.value, err)) return false;
   }
   return true;
 }
 
+// The last word on the conflicts, one line for the file: how many were
+// left (and how to settle them), or settled by the preference.
+void sum_up(const merge_run &run) {
+  const long count = run.conflicts;
+  if (count == 0 || run.options.ask) return;
+  const char *conflicts = count == 1 ? "conflict" : "conflicts";
+  if (run.options.preference == PREFER_NONE) {
+    std::fprintf(run.err,
+                 "korvid-cat: %s: %ld %s left, ours kept; settle %s with korvid-cat --merge3 "
+                 "BASE OURS THEIRS -o %s --ask (README: \"Settling a conflict\")\n",
+                 run.name.text, count, conflicts, count == 1 ? "it" : "them", run.name.text);
+  } else {
+    std::fprintf(run.err, "korvid-cat: %s: %ld %s settled by --prefer %s\n", run.name.text, count,
+                 conflicts, preference_name(run.options.preference));
+  }
+}
+
 // Writes the merge of the files read to the claimed output; the status of
 // --merge3.
-int write_merge(const keyed_files &keyed, merge_preference preference, cat_output *out, FILE *err) {
-  long conflicts = 0;
-  const std::string const_line = merged_constants(keyed, preference, &conflicts, err);
-  if (!cat_begin_database(out, const_line.c_str(), err) ||
-      !merge_entries(keyed, preference, out, &conflicts, err) ||
-      cat_finish_database(out, err) != CAT_DONE) {
+int write_merge(merge_run &run, const keyed_files &keyed, cat_output *out, FILE *err) {
+  const std::string const_line = merged_constants(run, keyed);
+  if (run.unanswered || !cat_begin_database(out, const_line.c_str(), err) ||
+      !merge_entries(run, keyed, out, err) || cat_finish_database(out, err) != CAT_DONE) {
     return MERGE3_TROUBLE;
   }
-  return conflicts > 0 && preference == PREFER_NONE ? MERGE3_CONFLICTS : MERGE3_CLEAN;
+  sum_up(run);
+  const bool left = run.conflicts > 0 && run.options.preference == PREFER_NONE && !run.options.ask;
+  return left ? MERGE3_CONFLICTS : MERGE3_CLEAN;
 }
 
 }  // namespace
@@ -149,22 +237,23 @@ int write_merge(const keyed_files &keyed, merge_preference preference, cat_outpu
 // The output is claimed first, as korvid takes its own: a refusal comes
 // before any file is read or merged.
 int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_path,
-               const char *output, merge_preference preference, FILE *err) {
+               const char *output, const merge3_options &options, FILE *err) {
   const std::unique_ptr<cat_output> out(new (std::nothrow) cat_output);
   if (out == nullptr) {
     std::fprintf(err, "korvid-cat: out of memory\n");
     return MERGE3_TROUBLE;
   }
-  if (!cat_claim_output(out.get(), output == nullptr ? ours_path : output, err)) {
-    return MERGE3_TROUBLE;
-  }
+  const char *written = output == nullptr ? ours_path : output;
+  if (!cat_claim_output(out.get(), written, err)) return MERGE3_TROUBLE;
+  merge_run run{options, cat_name(options.name == nullptr ? written : options.name),
+                standard_console(), err, 0, false};
   keyed_files keyed = keyed_files_of({ours_path, theirs_path, base_path});
   keyed.files[BASE].known_keys_only = true;
   int status = MERGE3_TROUBLE;
   if (read_keyed_files(keyed, err)) {
     bool repeated = false;
     for (const keyed_file &file : keyed.files) repeated = refuse_repeats(file, err) || repeated;
-    if (!repeated) status = write_merge(keyed, preference, out.get(), err);
+    if (!repeated) status = write_merge(run, keyed, out.get(), err);
   }
   free_keyed_files(keyed);
   cat_release_output(out.get());

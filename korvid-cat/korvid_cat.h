@@ -138,27 +138,45 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
 // where and what is wrong.
 int cat_check_file(const char *path, FILE *out, FILE *err);
 
+// What --diff prints.
+enum diff_form : int {
+  DIFF_LINES,        // a line per key that differs
+  DIFF_SUMMARY,      // one line of counts
+  DIFF_SAY_WHETHER,  // "Files OLD and NEW differ" when they do, else nothing
+};
+
 // Compares the database files at old_path and new_path by key, as a merge of
 // the second into the first meets them, and writes to out "- key,value" for
 // a key only in the old file, "+ key,value" for one only in the new, both for
 // a value that differs (old first), and nothing for an identical entry: the
 // constants lines first, then the old file's keys in its order, then the new
-// file's other keys in theirs. With summary, only the line "A added, R
+// file's other keys in theirs. As DIFF_SUMMARY, only the line "A added, R
 // removed, C changed, I identical". A key repeated within a file is compared
 // by its first entry, and noted once on err. DIFF_SAME, DIFF_DIFFERENT, or
 // DIFF_TROUBLE (nothing on out) when a file cannot be read or is not a
 // database file the merge would take whole, named on err.
-int cat_diff_files(const char *old_path, const char *new_path, bool summary, FILE *out, FILE *err);
+int cat_diff_files(const char *old_path, const char *new_path, diff_form form, FILE *out,
+                   FILE *err);
+
+// How --merge3 goes about it.
+struct merge3_options {
+  merge_preference preference;
+  bool ask;          // each conflict asked about on the console
+  bool verbose;      // what preference settled listed on err
+  const char *name;  // the file's name in messages (git's %P); the output's when null
+};
 
 // Merges the database files OURS and THEIRS by key, knowing BASE, their
 // common ancestor, and replaces output (OURS when null) with the result
 // safely: OURS' entries in OURS' order, then those THEIRS added in its
 // order. A key and the constants line alike: equal on both sides, that; as
 // BASE on one side, the other side's version, a deletion included; added on
-// one side only, added; otherwise a conflict, settled by preference. Left
-// to PREFER_NONE, conflicts keep OURS' version and are listed on err.
-// MERGE3_CLEAN, MERGE3_CONFLICTS, or MERGE3_TROUBLE (a file missing,
-// unreadable, not sound, or repeating a key within itself; named on err,
-// nothing written).
+// one side only, added; otherwise a conflict, asked about on the console
+// (options.ask), settled by the preference (counted on err, and listed with
+// options.verbose), or left: OURS' version kept, each listed on err and
+// counted in a last line. MERGE3_CLEAN, MERGE3_CONFLICTS, or MERGE3_TROUBLE
+// (a file missing, unreadable, not sound, or repeating a key within
+// itself; an output refused; with ask, no answer; named on err, nothing
+// written).
 int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_path,
-               const char *output, merge_preference preference, FILE *err);
+               const char *output, const merge3_options &options, FILE *err);

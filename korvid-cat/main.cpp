@@ -20,14 +20,15 @@ constexpr char USAGE[] =
     "                                            make a database file from text lines\n"
     "       korvid-cat --check FILE.bin...       tell whether files are sound\n"
     "       korvid-cat --textconv FILE           print any file for git's textconv\n"
-    "       korvid-cat --diff [--summary] OLD.bin NEW.bin\n"
+    "       korvid-cat --diff [--summary | -q] OLD.bin NEW.bin\n"
     "                                            show what a merge of NEW into OLD\n"
     "                                            would add, ask about and keep\n"
     "       korvid-cat --merge3 BASE.bin OURS.bin THEIRS.bin [-o OUT.bin]\n"
-    "                  [--prefer latest|earliest|ours|theirs]\n"
+    "                  [--prefer latest|earliest|ours|theirs | --ask] [-v]\n"
+    "                  [--name NAME]\n"
     "                                            merge by key, knowing the common\n"
     "                                            ancestor, as git's merge driver\n"
-    "       korvid-cat --help | --version\n"
+    "       korvid-cat --help | -h | --version\n"
     "\n"
     "Options may come in any order; -- ends them. A FILE of - is standard input,\n"
     "and -o - writes to standard output.\n"
@@ -45,10 +46,13 @@ constexpr char USAGE[] =
     "only in NEW, both for a key whose value differs, and nothing for an identical\n"
     "entry: OLD's keys in OLD's order, then NEW's other keys; the constants lines\n"
     "compare the same way. --summary prints only the line\n"
-    "\"N added, N removed, N changed, N identical\".\n"
+    "\"N added, N removed, N changed, N identical\"; -q only whether they differ.\n"
     "--merge3 replaces OURS (or writes OUT) with OURS' entries and the changes\n"
     "THEIRS made since BASE; a key both changed differently is a conflict, settled\n"
-    "by --prefer, or else kept as OURS has it and listed on standard error.\n"
+    "by --prefer, asked about on the console with --ask, or else kept as OURS has\n"
+    "it and listed on standard error; -v lists what --prefer settled. NAME (git's\n"
+    "%P) names the file in messages.\n"
+    "--pack does not write a database to a terminal: redirect standard output.\n"
     "Exit status: 0 done, 1 a file failed or is not sound, 2 bad usage; with\n"
     "--diff, 0 no difference, 1 differences, 2 trouble (a file unreadable or not\n"
     "sound, bad usage); with --merge3, 0 merged, 1 conflicts left, 2 trouble.\n";
@@ -70,8 +74,12 @@ struct cat_request {
   const char *mode_option;  // as given; nullptr for printing
   bool lossy;
   bool summary;
+  bool quiet;    // -q
+  bool ask;      // --ask
+  bool verbose;  // -v
   const char *output;      // after -o
   const char *preference;  // after --prefer
+  const char *name;        // after --name
   std::vector<const char *> files;
 };
 
@@ -87,14 +95,15 @@ struct mode_option {
 
 constexpr mode_option MODE_OPTIONS[] = {
     {"--pack", MODE_PACK},         {"--check", MODE_CHECK},   {"--textconv", MODE_TEXTCONV},
-    {"--diff", MODE_DIFF},         {"--merge3", MODE_MERGE3}, {"--help", MODE_HELP},
+    {"--diff", MODE_DIFF},         {"--merge3", MODE_MERGE3}, {"--help", MODE_HELP},     {"-h", MODE_HELP},
     {"--version", MODE_VERSION},
 };
 
 // Reads the options wherever they stand; after "--" every argument is a
 // file. 0, or the exit status of bad usage (said on standard error).
 int parse(int argc, char **argv, cat_request &request) {
-  request = cat_request{MODE_PRINT, nullptr, false, false, nullptr, nullptr, {}};
+  request = cat_request{MODE_PRINT, nullptr, false, false, false, false, false,
+                        nullptr,    nullptr, nullptr, {}};
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char *argument = argv[i];
@@ -108,6 +117,15 @@ int parse(int argc, char **argv, cat_request &request) {
       request.lossy = true;
     } else if (std::strcmp(argument, "--summary") == 0) {
       request.summary = true;
+    } else if (std::strcmp(argument, "-q") == 0) {
+      request.quiet = true;
+    } else if (std::strcmp(argument, "--ask") == 0) {
+      request.ask = true;
+    } else if (std::strcmp(argument, "-v") == 0) {
+      request.verbose = true;
+    } else if (std::strcmp(argument, "--name") == 0) {
+      if (i + 1 == argc) return bad_usage("--name needs the file's name");
+      request.name = argv[++i];
     } else if (std::strcmp(argument, "-o") == 0) {
       if (i + 1 == argc) return bad_usage("-o needs a file to write");
       request.output = argv[++i];
@@ -167,8 +185,20 @@ int check_request(const cat_request &request) {
   if (request.preference != nullptr && request.mode != MODE_MERGE3) {
     return bad_usage("--prefer goes with --merge3 only");
   }
-  if (request.summary && request.mode != MODE_DIFF) {
-    return bad_usage("--summary goes with --diff only");
+  if ((request.summary || request.quiet) && request.mode != MODE_DIFF) {
+    return bad_usage(std::string(request.summary ? "--summary" : "-q") + " goes with --diff only");
+  }
+  if (request.summary && request.quiet) return bad_usage("--summary and -q cannot be used together");
+  if ((request.ask || request.verbose || request.name != nullptr) && request.mode != MODE_MERGE3) {
+    return bad_usage(std::string(request.ask ? "--ask" : request.verbose ? "-v" : "--name") +
+                     " goes with --merge3 only");
+  }
+  if (request.ask && request.preference != nullptr) {
+    return bad_usage("--ask and --prefer cannot be used together");
+  }
+  if (request.ask && request.output != nullptr &&
+      std::strcmp(request.output, STANDARD_STREAM) == 0) {
+    return bad_usage("--ask asks on standard output: write the result to a file");
   }
   const size_t files = request.files.size();
   switch (request.mode) {
@@ -239,6 +269,13 @@ int pack(const cat_request &request) {
   return status;
 }
 
+// A database is bytes, not text: like gzip, --pack does not send one to a
+// terminal, where it would only garble the screen.
+bool packs_to_a_terminal(const cat_request &request) {
+  return request.mode == MODE_PACK && std::strcmp(request.output, STANDARD_STREAM) == 0 &&
+         cmn_is_terminal(1);
+}
+
 bool writes_standard_output(const cat_request &request) {
   switch (request.mode) {
     case MODE_PACK:
@@ -270,10 +307,16 @@ int run(const cat_request &request) {
     case MODE_TEXTCONV:
       return cat_textconv_file(request.files[0], stdout);
     case MODE_DIFF:
-      return cat_diff_files(request.files[0], request.files[1], request.summary, stdout, stderr);
+      return cat_diff_files(request.files[0], request.files[1],
+                            request.quiet     ? DIFF_SAY_WHETHER
+                            : request.summary ? DIFF_SUMMARY
+                                              : DIFF_LINES,
+                            stdout, stderr);
     case MODE_MERGE3:
       return cat_merge3(request.files[0], request.files[1], request.files[2], request.output,
-                        static_cast<merge_preference>(preference_of(request)), stderr);
+                        merge3_options{static_cast<merge_preference>(preference_of(request)),
+                                       request.ask, request.verbose, request.name},
+                        stderr);
     case MODE_PRINT:
       break;
   }
@@ -310,6 +353,10 @@ int main(int argc, char **argv) {
   if ((closed & CMN_STANDARD_OUTPUT_CLOSED) != 0 && writes_standard_output(request)) {
     std::fprintf(stderr, "korvid-cat: standard output is closed\n");
     return CAT_OUTPUT_FAILED;
+  }
+  if (packs_to_a_terminal(request)) {
+    return bad_usage("a database is not written to a terminal; redirect standard output "
+                     "(> FILE.bin) or give -o FILE.bin");
   }
   return finish_standard_output(run(request));
 }

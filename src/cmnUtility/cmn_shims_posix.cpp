@@ -82,3 +82,7 @@ int cmn_open_closed_standard_streams() {
   }
   return closed;
 }
+
+bool cmn_is_terminal(int fd) {
+  return isatty(fd) == 1;
+}

@@ -53,3 +53,9 @@ int cmn_open_closed_standard_streams() {
   }
   return closed;
 }
+
+// A console, not any character device: the null device is one too.
+bool cmn_is_terminal(int fd) {
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """korvid on a real pseudo-terminal: every line reaches the screen when it is
 printed, so a long merge shows its progress as it goes. To a pipe the text
-stays fully buffered, so that the speed it gained stays too.
+stays fully buffered, so that the speed it gained stays too. korvid-cat
+--pack does not write a database to a terminal, as gzip does not.
 
 strace records the order of the program's system calls: on a terminal the
 write of "READ the BINARY file a.bin" comes before the next input, b.bin, is
@@ -69,11 +70,27 @@ def progress_to_a_pipe_stays_buffered(program, workdir):
     assert written > opened, (written, opened)
 
 
+def pack_refuses_to_write_to_a_terminal(cat_program, workdir):
+    controller, terminal = pty.openpty()
+    try:
+        result = subprocess.run([cat_program, "--pack", "-o", "-"], cwd=workdir, input=b"k1,x\n",
+                                stdout=terminal, stderr=subprocess.PIPE, timeout=60)
+    finally:
+        os.close(terminal)
+        os.close(controller)
+    assert result.returncode == 2, result.returncode
+    assert result.stderr == (b"korvid-cat: a database is not written to a terminal; redirect "
+                             b"standard output (> FILE.bin) or give -o FILE.bin\n"
+                             b"Try 'korvid-cat --help'.\n"), result.stderr
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--cat-program", required=True)
     args = parser.parse_args()
     program = os.path.abspath(args.program)
+    cat_program = os.path.abspath(args.cat_program)
 
     def prepared(scenario):
         def run(workdir):
@@ -85,7 +102,10 @@ def main():
 
     return run_scenarios("terminal", [(scenario.__name__, prepared(scenario)) for scenario in
                                       (progress_reaches_a_terminal_line_by_line,
-                                       progress_to_a_pipe_stays_buffered)])
+                                       progress_to_a_pipe_stays_buffered)] +
+                         [("pack_refuses_to_write_to_a_terminal",
+                           lambda workdir: pack_refuses_to_write_to_a_terminal(cat_program,
+                                                                               workdir))])
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -9,3 +9,7 @@
 // so that a program whose work is its output can say that it had none.
 constexpr int CMN_STANDARD_OUTPUT_CLOSED = 1 << 1;
 int cmn_open_closed_standard_streams();
+
+// Whether the descriptor fd (0, 1 or 2) is a terminal (a console in the
+// Windows build) where a person reads or types.
+bool cmn_is_terminal(int fd);
