@@ -3,8 +3,8 @@
 # the manual pages, the changelog and the README compressed, the licence as a
 # machine-readable copyright file, the examples under the documentation
 # folder. The Windows build installs what a Windows user opens with a double
-# click: the README and the licence as text with CR LF line ends, the manual
-# pages as HTML, and the examples.
+# click: its own README and the licence as text with CR LF line ends, the
+# manual pages as HTML as they read for that build, and the examples.
 set(korvid_doc_dir ${CMAKE_BINARY_DIR}/doc)
 set(korvid_manual_pages ${PROJECT_SOURCE_DIR}/man/korvid.1 ${PROJECT_SOURCE_DIR}/man/korvid-cat.1)
 set(korvid_examples stations.bin north.bin south.bin inputs.txt)
@@ -24,7 +24,10 @@ endfunction()
 if(WIN32)
   find_program(KORVID_MANDOC mandoc REQUIRED)
 
-  korvid_document(README.txt windows_text ${PROJECT_SOURCE_DIR}/README.md -DBOM=ON)
+  # Windows users get a README of their own: the project's README.md is the
+  # developers' (apt, scripts, export PATH).
+  korvid_document(README.txt windows_text ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
+                  -DBOM=ON)
   # At configure time: CPack checks that the installer's licence page has
   # its file when it is configured.
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${korvid_doc_dir}/LICENSE.txt

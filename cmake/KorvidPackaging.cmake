@@ -32,14 +32,14 @@ if(WIN32)
   # Program Files\korvid, with an uninstaller registered under Programs and
   # Features, an options page that offers to put bin on the PATH, and Start
   # menu entries for the README and the manual pages. A new version removes
-  # the one installed before.
+  # the one installed before, once its options are checked, waiting for it,
+  # and keeps its PATH choice (installer.nsh, not the template's .onInit).
   set(CPACK_PACKAGE_INSTALL_DIRECTORY korvid)
   set(CPACK_NSIS_PACKAGE_NAME "korvid ${PROJECT_VERSION}")
   set(CPACK_NSIS_DISPLAY_NAME "korvid ${PROJECT_VERSION}")
   set(CPACK_NSIS_CONTACT "${KORVID_PACKAGE_MAINTAINER}")
   set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\korvid.exe")
   set(CPACK_NSIS_MODIFY_PATH ON)
-  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   set(CPACK_NSIS_MENU_LINKS
       README.txt "korvid README"
       doc/korvid.html "korvid manual"
@@ -52,9 +52,11 @@ if(WIN32)
   string(JOIN "\n" CPACK_NSIS_DEFINES
       "Target amd64-unicode"
       "!define KORVID_VENDOR '${CPACK_PACKAGE_VENDOR}'"
+      "!define KORVID_UNINSTALL_KEY 'Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\${CPACK_PACKAGE_INSTALL_DIRECTORY}'"
       "!include '${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsh'")
-  # The PATH choice of a silent install (/PATH=user|all|no), installer.nsh.
-  set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "Call korvid_check_path_option")
+  # The options checked and the installation replaced removed first, and
+  # the PATH choice of a silent install (/PATH=user|all|no), installer.nsh.
+  set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "Call korvid_prepare_install")
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "Call korvid_path_choice_from_command_line")
 else()
   set(CPACK_GENERATOR DEB)

@@ -18,8 +18,10 @@ distribution would take them.
       programs' images with ASLR and no-execute data.
   check_package.py installer --out-dir O --version V --wine W
       under wine, in the prefix of $WINEPREFIX: silent installs with each
-      PATH choice, the programs run from the installed place, and silent
-      uninstalls that leave nothing behind.
+      PATH choice, upgrades that keep the PATH (given again or not), a
+      refused option over an installation that leaves it as it was, the
+      programs run from the installed place, and silent uninstalls, as the
+      README gives them, that leave nothing behind when they return.
 """
 
 import argparse
@@ -243,8 +245,8 @@ def zip_contents(args):
         # ASCII, begins with the UTF-8 byte order mark.
         readme = read("README.txt")
         check(readme.startswith(b"\xef\xbb\xbf"), "README.txt has no UTF-8 byte order mark")
-        check(readme[3:] == to_crlf((source / "README.md").read_bytes()),
-              "README.txt is not README.md with CR LF line ends")
+        check(readme[3:] == to_crlf((source / "packaging/windows/README.txt").read_bytes()),
+              "README.txt is not packaging/windows/README.txt with CR LF line ends")
         check(read("LICENSE.txt") == to_crlf((source / "LICENSE").read_bytes()),
               "LICENSE.txt is not LICENSE with CR LF line ends")
         for page, title in (("korvid", "KORVID(1)"), ("korvid-cat", "KORVID-CAT(1)")):
@@ -253,6 +255,12 @@ def zip_contents(args):
                   and "</html>" in html, f"doc/{page}.html is not the HTML manual page")
             check(not re.search(r"^\.(TH|SH|TP|PP|B|I)\b", html, re.M),
                   f"doc/{page}.html holds troff requests")
+            # The Windows build's page: nothing of POSIX signals, sticky
+            # folders, FIFOs or devices.
+            posix_words = re.findall(r"SIGINT|SIGTERM|sticky|FIFO|/dev/", html)
+            check(not posix_words, f"doc/{page}.html tells of the POSIX build: {posix_words}")
+        check("Ctrl-Break" in read("doc/korvid.html").decode(),
+              "doc/korvid.html does not tell of the Windows build's interrupts")
         for name in EXAMPLES:
             check(read(f"examples/{name}") == (source / "examples" / name).read_bytes(),
                   f"example {name} differs")
@@ -314,6 +322,18 @@ class Wine:
             for key in (self.UNINSTALL_KEY, self.VENDOR_KEY):
                 self.run(["reg", "delete", key, "/f"])
 
+    def uninstall_and_wait(self):
+        """The README's silent uninstall for scripts: the uninstaller run in
+        its folder, so that it returns when it is done (_?=), then its own
+        file and the folder, which it cannot remove while it runs."""
+        expect_run([self.wine, self.install_dir / "Uninstall.exe", "/S", f"_?={self.INSTALL_DIR}"])
+        expect_run([self.wine, "cmd", "/c",
+                    f'del "{self.INSTALL_DIR}\\Uninstall.exe" && rmdir "{self.INSTALL_DIR}"'])
+
+    def temporary_uninstallers(self):
+        """The copies of itself an uninstaller leaves when it relaunches."""
+        return sorted(str(path) for path in self.drive_c.glob("**/Temp/~nsu*.tmp"))
+
     @staticmethod
     def wait_until_gone(path, limit=120.0):
         # The uninstaller copies itself to the temporary folder and runs
@@ -339,14 +359,21 @@ def installer(args):
 
     # (the PATH choices of installs in a row, the PATH key that bin is on
     # after the last, or None): an install over an installed korvid first
-    # removes that one, its PATH entry included.
+    # removes that one, its PATH entry included, and an upgrade without a
+    # choice keeps the one it replaces. A refused option in between leaves
+    # the installation as it was.
     for options, gaining in (([None], None), (["/PATH=all"], Wine.SYSTEM_ENV),
                              (["/PATH=user"], Wine.USER_ENV),
+                             (["/PATH=all", "/PATH=all"], Wine.SYSTEM_ENV),
+                             (["/PATH=user", None], Wine.USER_ENV),
+                             (["/PATH=all", "/PATH=both"], Wine.SYSTEM_ENV),
                              (["/PATH=all", "/PATH=no"], None)):
         step = " then ".join(option or "no /PATH option" for option in options)
         paths_before = wine.paths()
         for option in options:
-            expect_run([args.wine, setup, "/S"] + ([option] if option else []))
+            refused = option == "/PATH=both"
+            expect_run([args.wine, setup, "/S"] + ([option] if option else []),
+                       status=2 if refused else 0)
 
         installed = [str(path.relative_to(wine.install_dir).as_posix())
                      for path in wine.install_dir.rglob("*") if path.is_file()]
@@ -383,9 +410,13 @@ def installer(args):
             expect_run([args.wine, installed_bin / "korvid-cat.exe", "stations.bin"],
                        cwd=work, stdout=to_crlf(MERGED_LINES))
 
-        expect_run([args.wine, wine.install_dir / "Uninstall.exe", "/S"])
-        check(wine.wait_until_gone(wine.install_dir),
+        # Checked at once: the uninstall is done when its command returns.
+        temporary_before = wine.temporary_uninstallers()
+        wine.uninstall_and_wait()
+        check(not wine.install_dir.exists(),
               f"{step}: {wine.install_dir} still there after the uninstall")
+        check(wine.temporary_uninstallers() == temporary_before,
+              f"{step}: the uninstall left {wine.temporary_uninstallers()}")
         check(not wine.start_menu.exists(), f"{step}: {wine.start_menu} left behind")
         for key in (Wine.UNINSTALL_KEY, Wine.VENDOR_KEY):
             check(not wine.key_exists(key), f"{step}: registry key {key} left behind")
