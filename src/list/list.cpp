@@ -2,8 +2,9 @@
 //
 // Each node is one piece of memory: the node record, then its name value,
 // then its type value, each sized to what it holds (at least MIN_VALUE_SIZE
-// bytes, a multiple of 8), carved from the list's chunks (list_memory.h). A
-// type that outgrows its room on list_update moves to a block of its own.
+// bytes), the whole a multiple of 8 bytes, carved from the list's chunks
+// (list_memory.h). A type that outgrows its room on list_update moves to a
+// block of its own.
 // Lookups by a string name go through the index of the names (list_index.h).
 // What a nature means to each operation comes from its row in list_natures.h.
 #include "list.h"
@@ -22,11 +23,15 @@ namespace {
 
 // Every value storage holds at least this much, zero-filled past its value,
 // so that any kind read from any storage (a double from an int name, a
-// string from a double) stays inside it and finds a terminator.
-constexpr size_t MIN_VALUE_SIZE = 16;
-constexpr size_t VALUE_ALIGN = 8;  // doubles and references
+// string from a double) stays inside it and finds a terminator. Values are
+// read and written by copying (list_values.h): storages are byte-aligned,
+// and a string takes only its length and terminator.
+constexpr size_t MIN_VALUE_SIZE = 8;
+constexpr size_t NODE_ALIGN = 8;  // the record's pointers
 
-static_assert(sizeof(list_node) % VALUE_ALIGN == 0, "values follow the node aligned");
+static_assert(sizeof(list_node) % NODE_ALIGN == 0, "the name follows the record");
+static_assert(sizeof(double) <= MIN_VALUE_SIZE && sizeof(void *) <= MIN_VALUE_SIZE,
+              "any kind fits any storage");
 static_assert(LIST_SLOT_SIZE <= 0xFFFF, "type_capacity holds any string storage");
 
 constexpr char NO_SUCH_NATURE[] = "There is no such nature of list.\n";
@@ -34,12 +39,11 @@ constexpr char NO_SUCH_NATURE[] = "There is no such nature of list.\n";
 // ---- values -------------------------------------------------------------
 
 size_t round_up(size_t size) {
-  return (size + VALUE_ALIGN - 1) / VALUE_ALIGN * VALUE_ALIGN;
+  return (size + NODE_ALIGN - 1) / NODE_ALIGN * NODE_ALIGN;
 }
 
 size_t text_room(size_t length) {
-  const size_t needed = round_up(length + 1);
-  return needed < MIN_VALUE_SIZE ? MIN_VALUE_SIZE : needed;
+  return length + 1 < MIN_VALUE_SIZE ? MIN_VALUE_SIZE : length + 1;
 }
 
 size_t text_storage_size(const char *text) {
@@ -169,7 +173,7 @@ int store_text_type(list_node *node, const char *text) {
     node->type[length] = '\0';
     return 1;
   }
-  const size_t size = text_storage_size(text);
+  const size_t size = round_up(text_storage_size(text));
   auto *block = static_cast<char *>(take_memory(size));
   if (block == nullptr) return 0;
   std::memcpy(block, text, length);  // the text may be the old type: copy first
@@ -182,32 +186,37 @@ int store_text_type(list_node *node, const char *text) {
 
 // ---- nodes --------------------------------------------------------------
 
-// A node whose values are read from the arguments by the two kinds; null
-// when memory is exhausted.
+// A node whose values are read from the arguments by the two kinds, and
+// its reference; null when memory is exhausted.
 list_node *make_node(list_header *list, int nature, value_kind name_kind, value_kind type_kind,
-                     const void *name, const void *type) {
+                     const void *name, const void *type, node_ref *ref) {
   const node_value name_value = measure_value(name_kind, name);
   const node_value type_value = measure_value(type_kind, type);
-  const size_t name_size = storage_size(name_value);
+  // A number or a reference is stored aligned, a string wherever the name
+  // ends: a merge's keys and values take no padding between them.
+  const bool packed = name_kind == KIND_STR && type_kind == KIND_STR;
+  const size_t name_size = packed ? storage_size(name_value) : round_up(storage_size(name_value));
   const size_t type_size = storage_size(type_value);
-  bool carved = false;
   auto *node = static_cast<list_node *>(
-      take_node_room(&list->chunks, sizeof(list_node) + name_size + type_size, &carved));
+      take_node_room(list, round_up(sizeof(list_node) + name_size + type_size), ref));
   if (node == nullptr) return nullptr;
-  node->in_chunk = carved ? 1 : 0;
   node->nature = nature;
-  node->name = reinterpret_cast<char *>(node + 1);
   node->type = node->name + name_size;
   node->type_capacity = static_cast<unsigned short>(type_size);
   store_node_value(node->name, name_value);
   store_node_value(node->type, type_value);
-  node->name_hash = hash_of_new_name(list, node->name);
   return node;
 }
 
+// A node's room stays carved in its chunk until the list goes.
 void release_node(list_node *node) {
   if (node->type_own_block != 0) give_back(node->type);
-  if (node->in_chunk == 0) give_back(node);
+}
+
+// The hash the name index needs of a new node: none while the list wants
+// no index, which builds from the chain when it is first asked for.
+unsigned index_hash_of(const list_header *list, const list_node *node) {
+  return list->index != nullptr || list->index_wanted ? hash_of_new_name(list, node->name) : 0;
 }
 
 // Every failure for want of memory in an operation that changes the list.
@@ -222,9 +231,8 @@ int out_of_memory(list_header *list, const char *message, int report_code) {
 // The first node in chain order whose name matches, reading every node by
 // `traits`; null when none does.
 list_node *find_by_name(list_header *list, const nature_traits &traits, const void *name) {
-  if (traits.name_kind == KIND_STR) {
-    list_index *index = index_of(list);
-    if (index != nullptr) return index_find(index, static_cast<const char *>(name));
+  if (traits.name_kind == KIND_STR && index_of(list) != nullptr) {
+    return index_find(list, static_cast<const char *>(name));
   }
   list_node *node = list->head;
   for (int count = 0; count < list->num; ++count, node = node->next) {
@@ -287,7 +295,8 @@ placement place_by_rule(insert_rule rule, const rule_values &current, const rule
 // Links `node` where the rule of `traits` (one that list_insert handles)
 // puts it, with name and type exchanged when `by_type`. 0 for a duplicate:
 // the node is then not linked and the list is unchanged.
-int link_by_rule(list_header *list, list_node *node, const nature_traits &traits, bool by_type) {
+int link_by_rule(list_header *list, list_node *node, node_ref ref, unsigned hash,
+                 const nature_traits &traits, bool by_type) {
   const rule_values added = rule_values_of(traits, node, by_type);
   list_node *before = nullptr;
   list_node *current = list->head;
@@ -298,7 +307,9 @@ int link_by_rule(list_header *list, list_node *node, const nature_traits &traits
         place_by_rule(traits.insert, rule_values_of(traits, current, by_type), added);
     if (place == PLACE_DUPLICATE) return 0;
     if (place == PLACE_BEFORE) break;
-    if (list->index != nullptr && !preceded && named_alike(current, node)) preceded = true;
+    if (list->index != nullptr && !preceded && compare_text(current->name, node->name) == 0) {
+      preceded = true;
+    }
     before = current;
     current = current->next;
   }
@@ -310,7 +321,7 @@ int link_by_rule(list_header *list, list_node *node, const nature_traits &traits
   }
   if (node->next == nullptr) list->tail = node;
   ++list->num;
-  note_inserted(list, node, preceded);
+  note_inserted(list, ref, hash, preceded);
   return 1;
 }
 
@@ -327,7 +338,8 @@ list_node *detach_chain(list_header *list) {
 // Re-links each node of a detached chain into `target` by its own nature,
 // the way list_insert would place a copy of it. Nodes that list_insert
 // would refuse are released: duplicates silently, natures it does not
-// handle with its message.
+// handle with its message. The target has no index (detach_chain dropped
+// it, or it is new): the next lookup builds one over the chain.
 void relink_chain(list_header *target, list_node *chain, bool by_type) {
   while (chain != nullptr) {
     list_node *node = chain;
@@ -337,7 +349,7 @@ void relink_chain(list_header *target, list_node *chain, bool by_type) {
     if (traits.insert == RULE_REFUSED) {
       std::fputs(NO_SUCH_NATURE, stdout);
       release_node(node);
-    } else if (link_by_rule(target, node, traits, by_type) == 0) {
+    } else if (link_by_rule(target, node, NO_NODE, 0, traits, by_type) == 0) {
       release_node(node);
     }
   }
@@ -367,19 +379,21 @@ int list_insert(list_header *list, int nature, const void *name, const void *typ
   // running out is reported whatever the nature.
   const value_kind name_kind = handled ? traits.name_kind : KIND_NONE;
   const value_kind type_kind = handled ? traits.type_kind : KIND_NONE;
-  list_node *node = make_node(list, nature, name_kind, type_kind, name, type);
+  node_ref ref = NO_NODE;
+  list_node *node = make_node(list, nature, name_kind, type_kind, name, type, &ref);
   if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_INSERT);
   if (!handled) {
     std::fputs(NO_SUCH_NATURE, stdout);
     release_node(node);
     return 0;
   }
+  const unsigned hash = index_hash_of(list, node);
   list_node *leader = nullptr;
-  if (!ready_index_for(list, node, &leader)) {
+  if (!ready_index_for(list, node->name, hash, &leader)) {
     release_node(node);
     return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_INSERT);
   }
-  if (link_by_rule(list, node, traits, false) == 0) {
+  if (link_by_rule(list, node, ref, hash, traits, false) == 0) {
     release_node(node);
     return 0;
   }
@@ -390,12 +404,14 @@ int list_append(list_header *list, int nature, const void *name, const void *typ
   if (list == nullptr) return 0;
   const nature_traits &traits = nature_traits_of(nature);
   const bool new_sublist = traits.type_kind == KIND_LST;
+  node_ref ref = NO_NODE;
   list_node *node = make_node(list, nature, traits.name_kind, traits.type_kind, name,
-                              new_sublist ? nullptr : type);
+                              new_sublist ? nullptr : type, &ref);
   if (node == nullptr) return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_APPEND);
   // Before the sublist: what fails after it would have to release it too.
+  const unsigned hash = index_hash_of(list, node);
   list_node *leader = nullptr;
-  if (!ready_index_for(list, node, &leader)) {
+  if (!ready_index_for(list, node->name, hash, &leader)) {
     release_node(node);
     return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_APPEND);
   }
@@ -414,7 +430,7 @@ int list_append(list_header *list, int nature, const void *name, const void *typ
   }
   list->tail = node;
   ++list->num;
-  note_appended(list, node, leader);
+  note_appended(list, ref, hash, leader);
   return 1;
 }
 
@@ -446,18 +462,13 @@ int list_exist(list_header *list, int nature, const void *name, const void *type
   if (list == nullptr || list->num <= 0) return 0;
   const nature_traits &traits = nature_traits_of(nature);
   if (!traits.exist) return 0;
-  if (traits.name_kind == KIND_STR) {
-    list_index *index = index_of(list);
-    if (index != nullptr) {
-      for (const list_node *node = index_find(index, static_cast<const char *>(name));
-           node != nullptr; node = node->same_name) {
-        if (type_matches_for_exist(traits, node, type)) return 1;
-      }
-      return 0;
-    }
-  }
   const list_node *node = list->head;
-  for (int count = 0; count < list->num; ++count, node = node->next) {
+  // The index gives the first node of the name: none before it has it, and
+  // the walk starts there.
+  if (traits.name_kind == KIND_STR && index_of(list) != nullptr) {
+    node = index_find(list, static_cast<const char *>(name));
+  }
+  for (; node != nullptr; node = node->next) {
     if (matches_argument(traits.name_kind, node->name, name) &&
         type_matches_for_exist(traits, node, type)) {
       return 1;
@@ -533,7 +544,7 @@ void list_free(list_header **handle) {
     node = following;
   }
   drop_index(list);
-  release_chunks(&list->chunks);
+  release_chunks(list);
   give_back(list);
   *handle = nullptr;
 }

@@ -13,11 +13,11 @@ void list_hash_lookup(const char *name, list_lookup *lookup) {
 
 void list_ready_lookup_slot(const list_header *list, const list_lookup *lookup) {
   // Without an index yet (the first lookup builds it) there is nothing to fetch.
-  if (list != nullptr && list->index != nullptr) index_fetch_slot(list->index, lookup->hash);
+  if (list != nullptr && list->index != nullptr) index_fetch_slot(list, lookup->hash);
 }
 
 void list_ready_lookup_node(const list_header *list, const list_lookup *lookup) {
-  if (list != nullptr && list->index != nullptr) index_fetch_leader(list->index, lookup->hash);
+  if (list != nullptr && list->index != nullptr) index_fetch_leader(list, lookup->hash);
 }
 
 int list_search_ready(list_header *list, int nature, const char *name, const list_lookup *lookup,
@@ -28,10 +28,9 @@ int list_search_ready(list_header *list, int nature, const char *name, const lis
   if (nature != NATURE_STR_STR && nature != NATURE_STR_INT) {
     return list_search(list, nature, name, result);
   }
-  list_index *index = index_of(list);
   // No memory for the index: list_search walks the chain instead.
-  if (index == nullptr) return list_search(list, nature, name, result);
-  const list_node *node = index_find_hashed(index, name, lookup->hash);
+  if (index_of(list) == nullptr) return list_search(list, nature, name, result);
+  const list_node *node = index_find_hashed(list, name, lookup->hash);
   if (node == nullptr) return 0;
   if (traits.type_kind == KIND_STR) {
     copy_text(result, node->type);

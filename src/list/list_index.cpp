@@ -1,9 +1,10 @@
 // The name index. The nodes whose name comes first in chain order
-// ("leaders") sit in an open-address table of slots, each with the leader's
-// hash beside it, so that a lookup of a missing name mostly reads the table
-// alone; each leader heads the nodes of the same name by same_name (in no
-// particular order). A lookup by name still answers with the node that a
-// walk from head would meet first.
+// ("leaders") sit in an open-address table of slots, each a 32-bit
+// reference to the leader (list_memory.h) with the leader's hash beside it,
+// so that a lookup of a missing name mostly reads the table alone, and a
+// slot takes 8 bytes where a pointer and a hash took 16. A lookup by name
+// answers with the node that a walk from head would meet first; the other
+// nodes of its name follow it in the chain.
 //
 // A merge looks a key up and, when it is missing, appends it at once. The
 // index remembers the name its last lookup missed, so that such an append
@@ -25,14 +26,16 @@
 #include "list_values.h"
 
 struct index_slot {
-  list_node *leader;  // null: the slot is free
+  node_ref leader;  // NO_NODE: the slot is free
   unsigned hash;
 };
 
 struct list_index {
   unsigned slot_count;    // a power of two
   unsigned leader_count;  // distinct names, below slot_count
-  index_slot *slots;      // in the same block
+  index_slot *slots;      // a block of their own, exactly their size: a large
+                          // one is whole huge pages, and no record pushes it
+                          // into one more
   size_t block_size;      // bytes of that block
   bool missed_valid;      // no node named missed_name is in the index
   unsigned missed_hash;
@@ -44,7 +47,6 @@ namespace {
 constexpr unsigned MIN_SLOTS = 16;
 constexpr unsigned MAX_SLOTS = 0x40000000u;  // doubling stays within unsigned
 
-static_assert(sizeof(list_index) % alignof(index_slot) == 0, "slots follow the index aligned");
 
 // ---- the hash of names --------------------------------------------------
 
@@ -90,41 +92,49 @@ hash_key &process_key() {
 // ---- slots and leaders --------------------------------------------------
 
 list_index *make_index(unsigned slot_count) {
-  size_t size = sizeof(list_index) + slot_count * sizeof(index_slot);
-  auto *index = static_cast<list_index *>(take_sized_block(&size));
+  auto *index = static_cast<list_index *>(take_memory(sizeof(list_index)));
   if (index == nullptr) return nullptr;
+  size_t size = slot_count * sizeof(index_slot);
+  index->slots = static_cast<index_slot *>(take_sized_block(&size));
+  if (index->slots == nullptr) {
+    give_back(index);
+    return nullptr;
+  }
   index->slot_count = slot_count;
-  index->slots = reinterpret_cast<index_slot *>(index + 1);
   index->block_size = size;
   return index;
 }
 
 void release_index(list_index *index) {
-  if (index != nullptr) give_back_sized_block(index, index->block_size);
+  if (index == nullptr) return;
+  give_back_sized_block(index->slots, index->block_size);
+  give_back(index);
 }
 
 // The slot of the leader named `text`, or the free slot where it would go.
-index_slot *slot_for(list_index *index, unsigned hash, const char *text) {
+index_slot *slot_for(const list_header *list, unsigned hash, const char *text) {
+  list_index *index = list->index;
   const unsigned mask = index->slot_count - 1;
   for (unsigned i = hash & mask;; i = (i + 1) & mask) {
     index_slot *slot = &index->slots[i];
-    if (slot->leader == nullptr ||
-        (slot->hash == hash && compare_text(slot->leader->name, text) == 0)) {
+    if (slot->leader == NO_NODE ||
+        (slot->hash == hash && compare_text(node_at(list, slot->leader)->name, text) == 0)) {
       return slot;
     }
   }
 }
 
-list_node *find_leader(list_index *index, unsigned hash, const char *text) {
-  return slot_for(index, hash, text)->leader;
+list_node *find_leader(const list_header *list, unsigned hash, const char *text) {
+  const index_slot *slot = slot_for(list, hash, text);
+  return slot->leader == NO_NODE ? nullptr : node_at(list, slot->leader);
 }
 
 // The caller has made room (make_room, or an index sized for the names).
-void link_leader(list_index *index, list_node *node) {
-  index_slot *slot = slot_for(index, node->name_hash, node->name);
-  slot->leader = node;
-  slot->hash = node->name_hash;
-  ++index->leader_count;
+void link_leader(list_header *list, node_ref ref, unsigned hash) {
+  index_slot *slot = slot_for(list, hash, node_at(list, ref)->name);
+  slot->leader = ref;
+  slot->hash = hash;
+  ++list->index->leader_count;
 }
 
 bool has_room(const list_index *index) {
@@ -144,9 +154,9 @@ bool make_room(list_header *list) {
   const unsigned mask = index->slot_count - 1;
   for (unsigned i = 0; i < old_index->slot_count; ++i) {
     const index_slot &old_slot = old_index->slots[i];
-    if (old_slot.leader == nullptr) continue;
+    if (old_slot.leader == NO_NODE) continue;
     unsigned place = old_slot.hash & mask;
-    while (index->slots[place].leader != nullptr) place = (place + 1) & mask;
+    while (index->slots[place].leader != NO_NODE) place = (place + 1) & mask;
     index->slots[place] = old_slot;
   }
   index->leader_count = old_index->leader_count;
@@ -155,21 +165,45 @@ bool make_room(list_header *list) {
   return true;
 }
 
-void add_follower(list_node *leader, list_node *node) {
-  node->same_name = leader->same_name;
-  leader->same_name = node;
+void add_leader(list_header *list, node_ref ref, unsigned hash) {
+  list->index->missed_valid = false;
+  link_leader(list, ref, hash);
 }
 
-void add_leader(list_index *index, list_node *node) {
-  index->missed_valid = false;
-  link_leader(index, node);
+// The chunks of a list in the order of their addresses, to find the
+// reference of a node met in the chain: a node keeps no reference of its
+// own, where four more bytes each would be room for a name.
+struct chunk_place {
+  const char *start;
+  unsigned number;
+};
+
+chunk_place *chunks_by_address(const list_header *list) {
+  auto *places = static_cast<chunk_place *>(
+      take_memory((list->chunk_count + 1) * sizeof(chunk_place)));
+  if (places == nullptr) return nullptr;
+  for (unsigned i = 0; i < list->chunk_count; ++i) {
+    chunk_place place{reinterpret_cast<const char *>(list->chunks[i]), i};
+    unsigned at = i;
+    for (; at > 0 && places[at - 1].start > place.start; --at) places[at] = places[at - 1];
+    places[at] = place;
+  }
+  return places;
 }
 
-// `node` now comes first among the nodes of its name: it takes the place
-// of the former leader in its slot.
-void replace_leader(list_index *index, list_node *leader, list_node *node) {
-  slot_for(index, leader->name_hash, leader->name)->leader = node;
-  node->same_name = leader;
+node_ref ref_of(const list_header *list, const chunk_place *places, const list_node *node) {
+  const char *address = reinterpret_cast<const char *>(node);
+  unsigned low = 0;
+  unsigned high = list->chunk_count;  // the chunk is below high
+  while (high - low > 1) {
+    const unsigned middle = low + (high - low) / 2;
+    if (places[middle].start <= address) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return node_ref_in(list, places[low].number, node);
 }
 
 // Builds the index over the chain with room for `names` names; false when
@@ -178,20 +212,22 @@ bool build_index(list_header *list, unsigned names) {
   unsigned slot_count = MIN_SLOTS;
   while (slot_count / 4 * 3 < names && slot_count < MAX_SLOTS) slot_count *= 2;
   if (slot_count / 4 * 3 < names) return false;
-  list_index *index = make_index(slot_count);
-  if (index == nullptr) return false;
-  list_node *node = list->head;
+  chunk_place *places = chunks_by_address(list);
+  if (places == nullptr) return false;
+  list->index = make_index(slot_count);
+  if (list->index == nullptr) {
+    give_back(places);
+    return false;
+  }
+  const list_node *node = list->head;
   for (int count = 0; count < list->num; ++count, node = node->next) {
     // In chain order, so that the first node of each name leads it.
-    node->same_name = nullptr;
-    list_node *leader = find_leader(index, node->name_hash, node->name);
-    if (leader != nullptr) {
-      add_follower(leader, node);
-    } else {
-      link_leader(index, node);
+    const unsigned hash = hash_text(node->name);
+    if (find_leader(list, hash, node->name) == nullptr) {
+      link_leader(list, ref_of(list, places, node), hash);
     }
   }
-  list->index = index;
+  give_back(places);
   return true;
 }
 
@@ -232,9 +268,6 @@ unsigned hash_of_new_name(const list_header *list, const char *name) {
   return hash_text(name);
 }
 
-bool named_alike(const list_node *first, const list_node *second) {
-  return first->name_hash == second->name_hash && compare_text(first->name, second->name) == 0;
-}
 
 list_index *index_of(list_header *list) {
   list->index_wanted = true;
@@ -242,13 +275,14 @@ list_index *index_of(list_header *list) {
   return list->index;
 }
 
-list_node *index_find(list_index *index, const char *text) {
-  return index_find_hashed(index, text, hash_text(text));
+list_node *index_find(list_header *list, const char *text) {
+  return index_find_hashed(list, text, hash_text(text));
 }
 
-list_node *index_find_hashed(list_index *index, const char *text, unsigned hash) {
-  list_node *leader = find_leader(index, hash, text);
+list_node *index_find_hashed(list_header *list, const char *text, unsigned hash) {
+  list_node *leader = find_leader(list, hash, text);
   if (leader == nullptr) {
+    list_index *index = list->index;
     index->missed_valid = true;
     index->missed_hash = hash;
     copy_text(index->missed_name, text);
@@ -260,23 +294,26 @@ list_node *index_find_hashed(list_index *index, const char *text, unsigned hash)
 // waits on memory for its slot, and a found name again for its node. A
 // caller that knows its next names asks for their memory early, so that
 // the waits overlap.
-void index_fetch_slot(const list_index *index, unsigned hash) {
+void index_fetch_slot(const list_header *list, unsigned hash) {
+  const list_index *index = list->index;
   __builtin_prefetch(&index->slots[hash & (index->slot_count - 1)]);
 }
 
 // Only reads slots, most likely fetched already: the first one in the run
 // whose hash matches names the node a lookup compares first. A node's name
-// and type follow it in the same piece of memory (list.cpp), so the node's
-// first lines hold all that the lookup and its answer read of a short entry.
-void index_fetch_leader(const list_index *index, unsigned hash) {
-  constexpr size_t NODE_LINES = 3;
+// and type follow its record in the same piece of memory (list.cpp), so
+// the node's first lines hold all that the lookup and its answer read of a
+// short entry.
+void index_fetch_leader(const list_header *list, unsigned hash) {
+  constexpr size_t NODE_LINES = 2;
   constexpr size_t LINE_SIZE = 64;
+  const list_index *index = list->index;
   const unsigned mask = index->slot_count - 1;
   for (unsigned i = hash & mask;; i = (i + 1) & mask) {
     const index_slot &slot = index->slots[i];
-    if (slot.leader == nullptr) return;
+    if (slot.leader == NO_NODE) return;
     if (slot.hash == hash) {
-      const char *node = reinterpret_cast<const char *>(slot.leader);
+      const char *node = reinterpret_cast<const char *>(node_at(list, slot.leader));
       for (size_t line = 0; line < NODE_LINES; ++line) __builtin_prefetch(node + line * LINE_SIZE);
       return;
     }
@@ -285,39 +322,33 @@ void index_fetch_leader(const list_index *index, unsigned hash) {
 
 // Building here covers a list that wanted its index when memory was
 // wanting, and one whose re-ordering dropped it.
-bool ready_index_for(list_header *list, const list_node *node, list_node **leader) {
+bool ready_index_for(list_header *list, const char *name, unsigned hash, list_node **leader) {
   *leader = nullptr;
   if (list->index == nullptr) {
     if (!list->index_wanted) return true;
     if (!build_index(list, static_cast<unsigned>(list->num) + 1)) return false;
   }
-  if (!known_missing(list->index, node->name)) {
-    *leader = find_leader(list->index, node->name_hash, node->name);
+  if (!known_missing(list->index, name)) {
+    *leader = find_leader(list, hash, name);
     if (*leader != nullptr) return true;
   }
   return make_room(list);
 }
 
-void note_appended(list_header *list, list_node *node, list_node *leader) {
-  if (list->index == nullptr) return;
-  node->same_name = nullptr;
-  if (leader != nullptr) {
-    add_follower(leader, node);
-  } else {
-    add_leader(list->index, node);
-  }
+void note_appended(list_header *list, node_ref ref, unsigned hash, const list_node *leader) {
+  if (list->index == nullptr || leader != nullptr) return;
+  add_leader(list, ref, hash);
 }
 
-void note_inserted(list_header *list, list_node *node, bool preceded) {
+// A node linked in front of its name's leader takes the leader's place.
+void note_inserted(list_header *list, node_ref ref, unsigned hash, bool preceded) {
   if (list->index == nullptr) return;
-  node->same_name = nullptr;
-  list_node *leader = find_leader(list->index, node->name_hash, node->name);
-  if (leader == nullptr) {
-    add_leader(list->index, node);
-  } else if (preceded) {
-    add_follower(leader, node);
-  } else {
-    replace_leader(list->index, leader, node);
+  const list_node *node = node_at(list, ref);
+  index_slot *slot = slot_for(list, hash, node->name);
+  if (slot->leader == NO_NODE) {
+    add_leader(list, ref, hash);
+  } else if (!preceded) {
+    slot->leader = ref;
   }
 }
 

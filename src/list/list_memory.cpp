@@ -3,27 +3,31 @@
 #include "list_memory.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "cmn_system_memory.h"
-#include "list.h"
 #include "list_test_seams.h"
 
 // Nodes are carved from large blocks that the list owns and releases with
 // itself: one heap block per node would spend most of a merge in the
-// allocator. A node given back before the list goes keeps its room.
+// allocator, and a pointer per node in the name index twice the room of a
+// reference into the chunks.
 struct list_chunk {
-  list_chunk *next;
   size_t used;
-  size_t size;
 };
 
 namespace {
 
 // Chunks and large tables are sized in whole huge pages.
 constexpr size_t CHUNK_SIZE = size_t{2} << 20;
-// Nodes larger than this take a heap block of their own.
-constexpr size_t CHUNKED_NODE_MAX = CHUNK_SIZE / 16;
-static_assert(sizeof(list_chunk) % 8 == 0, "nodes follow the chunk record aligned");
+constexpr size_t REF_UNIT = 8;
+constexpr int OFFSET_BITS = 18;  // CHUNK_SIZE / REF_UNIT offsets
+constexpr unsigned MAX_CHUNKS = 1u << (32 - OFFSET_BITS);
+constexpr unsigned FIRST_CHUNK_ROOM = 16;
+static_assert(CHUNK_SIZE / REF_UNIT == size_t{1} << OFFSET_BITS, "an offset fills its bits");
+static_assert(sizeof(list_chunk) % REF_UNIT == 0 && sizeof(list_chunk) > 0,
+              "nodes follow the chunk record aligned, and no node is at offset 0");
+static_assert(NODE_ROOM_MAX < CHUNK_SIZE / 16, "a chunk holds many nodes");
 
 // Allocations still allowed before they fail; negative: no limit.
 int allocations_left = -1;
@@ -34,6 +38,23 @@ bool seam_closed() {
 
 void count_allocation() {
   if (allocations_left > 0) --allocations_left;
+}
+
+// Room in the list's table for one more chunk. false when memory is
+// exhausted or the references can name no more chunks.
+bool room_for_a_chunk(list_header *list) {
+  if (list->chunk_count < list->chunk_room) return true;
+  if (list->chunk_count == MAX_CHUNKS) return false;
+  const unsigned room = list->chunk_room == 0 ? FIRST_CHUNK_ROOM : list->chunk_room * 2;
+  auto *table = static_cast<list_chunk **>(take_memory(room * sizeof(list_chunk *)));
+  if (table == nullptr) return false;
+  if (list->chunk_count > 0) {
+    std::memcpy(table, list->chunks, list->chunk_count * sizeof(list_chunk *));
+  }
+  give_back(list->chunks);
+  list->chunks = table;
+  list->chunk_room = room;
+  return true;
 }
 
 }  // namespace
@@ -71,32 +92,42 @@ void give_back_sized_block(void *block, size_t size) {
   }
 }
 
-void *take_node_room(list_chunk **chunks, size_t size, bool *carved) {
-  *carved = false;
-  if (size > CHUNKED_NODE_MAX) return take_memory(size);
+void *take_node_room(list_header *list, size_t size, node_ref *ref) {
   if (seam_closed()) return nullptr;
-  list_chunk *chunk = *chunks;
-  if (chunk == nullptr || chunk->size - chunk->used < size) {
+  list_chunk *chunk = list->chunk_count == 0 ? nullptr : list->chunks[list->chunk_count - 1];
+  if (chunk == nullptr || CHUNK_SIZE - chunk->used < size) {
+    if (!room_for_a_chunk(list)) return nullptr;
     chunk = static_cast<list_chunk *>(cmn_take_system_memory(CHUNK_SIZE));
     if (chunk == nullptr) return nullptr;
-    chunk->next = *chunks;
     chunk->used = sizeof(list_chunk);
-    chunk->size = CHUNK_SIZE;
-    *chunks = chunk;
+    list->chunks[list->chunk_count++] = chunk;
   }
   // One node is one allocation whether or not it opened a chunk, so that
   // the Nth allocation is the same call whatever the chunks' size.
   count_allocation();
+  *ref = ((list->chunk_count - 1) << OFFSET_BITS) | static_cast<node_ref>(chunk->used / REF_UNIT);
   void *room = reinterpret_cast<char *>(chunk) + chunk->used;
   chunk->used += size;
-  *carved = true;
   return room;
 }
 
-void release_chunks(list_chunk **chunks) {
-  while (*chunks != nullptr) {
-    list_chunk *following = (*chunks)->next;
-    cmn_give_back_system_memory(*chunks, (*chunks)->size);
-    *chunks = following;
+list_node *node_at(const list_header *list, node_ref ref) {
+  char *chunk = reinterpret_cast<char *>(list->chunks[ref >> OFFSET_BITS]);
+  return reinterpret_cast<list_node *>(chunk + (ref & ((1u << OFFSET_BITS) - 1)) * REF_UNIT);
+}
+
+node_ref node_ref_in(const list_header *list, unsigned chunk, const list_node *node) {
+  const auto offset = static_cast<size_t>(reinterpret_cast<const char *>(node) -
+                                          reinterpret_cast<const char *>(list->chunks[chunk]));
+  return (chunk << OFFSET_BITS) | static_cast<node_ref>(offset / REF_UNIT);
+}
+
+void release_chunks(list_header *list) {
+  for (unsigned i = 0; i < list->chunk_count; ++i) {
+    cmn_give_back_system_memory(list->chunks[i], CHUNK_SIZE);
   }
+  give_back(list->chunks);
+  list->chunks = nullptr;
+  list->chunk_count = 0;
+  list->chunk_room = 0;
 }

@@ -1,12 +1,14 @@
 // The list module's memory, private to the module. Every block the list
 // takes comes through here and counts as one allocation, so that a test can
-// make memory run out after the Nth one (list_fail_allocations_after, list_test_seams.h).
-// Nothing here reports: a null result is the caller's to report.
+// make memory run out after the Nth one (list_fail_allocations_after,
+// list_test_seams.h). Nothing here reports: a null result is the caller's
+// to report.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-struct list_chunk;
+#include "list.h"
 
 // A zeroed heap block of `size` bytes, or null when memory is exhausted.
 // The caller owns it and gives it back with give_back.
@@ -20,14 +22,29 @@ void give_back(void *block);
 void *take_sized_block(size_t *size);
 void give_back_sized_block(void *block, size_t size);
 
-// Zeroed room for one node: `size` bytes (a multiple of 8) on an 8-byte
-// boundary. It is carved from the chunks at *chunks, which the list owns (a
-// new chunk goes in front when the first has no room), or, when larger than a
-// chunk spares for one node, is a heap block of its own. *carved tells which:
-// carved room goes with release_chunks, a heap block with give_back. Null
-// when memory is exhausted; *chunks is then as it was.
-void *take_node_room(list_chunk **chunks, size_t size, bool *carved);
+// A node's place among its list's chunks in 32 bits, for the name index:
+// the chunk's number in the order taken and the node's offset in it in
+// 8-byte units. NO_NODE is no node: a chunk begins with its own record.
+using node_ref = uint32_t;
+constexpr node_ref NO_NODE = 0;
 
-// Gives back every chunk at *chunks, and with them all room carved from
-// them; *chunks becomes null.
-void release_chunks(list_chunk **chunks);
+// The largest room one node takes: its record and two storages of a string
+// each, as long as a slot.
+constexpr size_t NODE_ROOM_MAX = sizeof(list_node) + 2 * LIST_SLOT_SIZE + 8;
+
+// Zeroed room for one node: `size` bytes (a multiple of 8, at most
+// NODE_ROOM_MAX) on an 8-byte boundary, carved from the list's chunks (a new
+// chunk is taken when the last one has no room); *ref receives its
+// reference. Null when memory is exhausted: the list is as it was. Room
+// carved goes back only with release_chunks.
+void *take_node_room(list_header *list, size_t size, node_ref *ref);
+
+// The node that ref names in list.
+list_node *node_at(const list_header *list, node_ref ref);
+
+// The reference of a node carved from the list's chunk number `chunk`.
+node_ref node_ref_in(const list_header *list, unsigned chunk, const list_node *node);
+
+// Gives back every chunk of the list, and with them all room carved from
+// them, and the table that held them.
+void release_chunks(list_header *list);

@@ -133,13 +133,11 @@ const unsigned long long KEYS[][2] = {
     {0xFFFFFFFFFFFFFFFFull, 0x9E3779B97F4A7C15ull},
 };
 
-// The hash as the list keeps it for a node named `text`.
+// The hash the index takes for a node named `text`.
 unsigned name_hash_of(const std::string &text) {
-  list_header *scratch = list_init();
-  list_append(scratch, 100, text.c_str(), "");
-  const unsigned hash = scratch->head->name_hash;
-  list_free(&scratch);
-  return hash;
+  list_lookup lookup;
+  list_hash_lookup(text.c_str(), &lookup);
+  return lookup.hash;
 }
 
 // The key decides where each name sits in the index, and which names share

@@ -2,7 +2,9 @@
 // each nature stores, string limits.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "list_test_support.h"
 
@@ -233,17 +235,23 @@ TEST_F(ListTest, AppendGivesEverySublistNodeANewEmptyList) {
   list_free(&offered);
 }
 
-TEST_F(ListTest, DoubleValuesAreAligned) {
+// Numbers are stored aligned; two strings are packed one after the other,
+// and whatever kind the type is read as stays within its storage.
+TEST_F(ListTest, NumbersAreAlignedAndStringsPacked) {
   const int number = 1;
   const double real = 1.5;
   ASSERT_EQ(list_append(list, NATURE_INT_DBL, &number, &real), 1);
   ASSERT_EQ(list_append(list, NATURE_DBL_DBL, &real, &real), 1);
   ASSERT_EQ(list_insert(list, NATURE_DBL_STR, &real, "a string of some length"), 1);
   ASSERT_EQ(list_append(list, NATURE_STR_STR, "a name of odd length", "t"), 1);
-  for (const list_node *node : nodes_of(list)) {
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node->name) % alignof(double), 0u);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(node->type) % alignof(double), 0u);
+  const std::vector<list_node *> nodes = nodes_of(list);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(nodes[i]->name) % alignof(double), 0u) << i;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(nodes[i]->type) % alignof(double), 0u) << i;
   }
+  const list_node *strings = nodes[3];
+  EXPECT_EQ(strings->type, strings->name + std::strlen("a name of odd length") + 1);
+  EXPECT_EQ(read_double(strings->type), read_double("t\0\0\0\0\0\0"));
 }
 
 // Strings of LIST_STRING_MAX characters fit; longer ones are cut there,

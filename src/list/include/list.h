@@ -49,22 +49,25 @@ enum list_nature : int {
 struct list_index;
 struct list_chunk;
 
-// A node. `name` and `type` point at the node's own value storage: a
-// NUL-terminated string, or an int / double / reference at its start, as
-// the node's nature says. Readers may use them directly; only the list
-// module writes them. Each storage is at least 16 bytes, 8-byte aligned and
-// ends in a zero byte, so reading it as any kind stays within it.
+// A node. `name` is the node's own value storage, and `type` points at
+// another: a NUL-terminated string, or an int / double / reference at its
+// start, as the node's nature says. Readers may use them directly; only the
+// list module writes them. Each storage is at least 8 bytes and ends in a
+// zero byte, so reading it as any kind stays within it. A number or a
+// reference is stored 8-byte aligned; the type string of a node whose name
+// is a string too follows the name unaligned (copy values out of a storage
+// rather than cast it). The name's storage is the end of the node itself,
+// and the type's follows it: one piece of memory per node, sized to its
+// values.
 struct list_node {
-  int nature;
-  char *name;
-  char *type;
   list_node *next;
-  // Private to the list module: the name index (see list_index).
-  list_node *same_name;          // next node whose name reads as the same string
-  unsigned name_hash;            // hash of the name read as a string
+  char *type;
+  int nature;
+  // Private to the list module.
   unsigned short type_capacity;  // bytes available at `type`
   unsigned char type_own_block;  // `type` is a heap block of its own
-  unsigned char in_chunk;        // the node lives in one of its list's chunks
+  unsigned char reserved;
+  char name[];  // the name's storage, and after it the type's
 };
 
 struct list_header {
@@ -74,9 +77,11 @@ struct list_header {
   list_node *head;
   list_node *tail;     // last node, so that appending costs O(1)
   list_index *index;   // lookup by string name; null until first needed
-  list_chunk *chunks;  // blocks the list carves its nodes from
-  bool index_wanted;   // a lookup by string name has asked for the index
-  bool out_of_memory;  // see list_out_of_memory
+  list_chunk **chunks;  // blocks the list carves its nodes from, in order taken
+  unsigned chunk_count;
+  unsigned chunk_room;  // entries `chunks` has room for
+  bool index_wanted;    // a lookup by string name has asked for the index
+  bool out_of_memory;   // see list_out_of_memory
 };
 
 // A new empty list, or null when memory is exhausted (no message).
