@@ -2,6 +2,7 @@
 // carved from, all counted by one failure seam.
 #include "list_memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,8 +25,10 @@ constexpr size_t REF_UNIT = 8;
 constexpr int OFFSET_BITS = 18;  // CHUNK_SIZE / REF_UNIT offsets
 constexpr unsigned MAX_CHUNKS = 1u << (32 - OFFSET_BITS);
 constexpr unsigned FIRST_CHUNK_ROOM = 16;
+// The chunk table holds addresses, not records.
+constexpr size_t CHUNK_ADDRESS_SIZE = sizeof(list_chunk *);  // NOLINT(bugprone-sizeof-expression)
 static_assert(CHUNK_SIZE / REF_UNIT == size_t{1} << OFFSET_BITS, "an offset fills its bits");
-static_assert(sizeof(list_chunk) % REF_UNIT == 0 && sizeof(list_chunk) > 0,
+static_assert(sizeof(list_chunk) % REF_UNIT == 0,
               "nodes follow the chunk record aligned, and no node is at offset 0");
 static_assert(NODE_ROOM_MAX < CHUNK_SIZE / 16, "a chunk holds many nodes");
 
@@ -46,11 +49,9 @@ bool room_for_a_chunk(list_header *list) {
   if (list->chunk_count < list->chunk_room) return true;
   if (list->chunk_count == MAX_CHUNKS) return false;
   const unsigned room = list->chunk_room == 0 ? FIRST_CHUNK_ROOM : list->chunk_room * 2;
-  auto *table = static_cast<list_chunk **>(take_memory(room * sizeof(list_chunk *)));
+  auto *table = static_cast<list_chunk **>(take_memory(room * CHUNK_ADDRESS_SIZE));
   if (table == nullptr) return false;
-  if (list->chunk_count > 0) {
-    std::memcpy(table, list->chunks, list->chunk_count * sizeof(list_chunk *));
-  }
+  std::copy_n(list->chunks, list->chunk_count, table);
   give_back(list->chunks);
   list->chunks = table;
   list->chunk_room = room;

@@ -30,7 +30,7 @@ constexpr node_ref NO_NODE = 0;
 
 // The largest room one node takes: its record and two storages of a string
 // each, as long as a slot.
-constexpr size_t NODE_ROOM_MAX = sizeof(list_node) + 2 * LIST_SLOT_SIZE + 8;
+constexpr size_t NODE_ROOM_MAX = sizeof(list_node) + size_t{2} * LIST_SLOT_SIZE + 8;
 
 // Zeroed room for one node: `size` bytes (a multiple of 8, at most
 // NODE_ROOM_MAX) on an 8-byte boundary, carved from the list's chunks (a new
