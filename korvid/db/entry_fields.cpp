@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -18,7 +17,10 @@ bool next_piece(const char **cursor, const char *separators, char *field) {
   const size_t length = std::strcspn(start, separators);
   *cursor = start + length;
   if (length == 0) return false;
-  std::snprintf(field, FIELD_SIZE, "%.*s", static_cast<int>(length), start);
+  const size_t room = sizeof(entry_fields::date) - 1;
+  const size_t kept = length < room ? length : room;
+  std::memcpy(field, start, kept);
+  field[kept] = '\0';
   return true;
 }
 
