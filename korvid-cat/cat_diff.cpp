@@ -10,8 +10,8 @@ namespace {
 enum diff_side { OLD = 0, NEW = 1 };
 
 struct diff_counts {
-  long added;
-  long removed;
+  long only_new;
+  long only_old;
   long changed;
   long identical;
 };
@@ -29,10 +29,10 @@ void compare(FILE *out, bool summary, const char *key, const char *old_value, co
              bool same, diff_counts &counts) {
   if (old_value == nullptr) {
     show(out, summary, '+', key, new_value);
-    ++counts.added;
+    ++counts.only_new;
   } else if (new_value == nullptr) {
     show(out, summary, '-', key, old_value);
-    ++counts.removed;
+    ++counts.only_old;
   } else if (!same) {
     show(out, summary, '-', key, old_value);
     show(out, summary, '+', key, new_value);
@@ -90,10 +90,10 @@ int cat_diff_files(const char *old_path, const char *new_path, diff_form form, F
     diff_counts counts{0, 0, 0, 0};
     compare_constants(keyed.files[OLD], keyed.files[NEW], !lines, out, counts);
     compare_entries(keyed, !lines, out, counts);
-    const bool differ = counts.added + counts.removed + counts.changed > 0;
+    const bool differ = counts.only_new + counts.only_old + counts.changed > 0;
     if (form == DIFF_SUMMARY) {
-      std::fprintf(out, "%ld added, %ld removed, %ld changed, %ld identical\n", counts.added,
-                   counts.removed, counts.changed, counts.identical);
+      std::fprintf(out, "%ld only in OLD, %ld only in NEW, %ld changed, %ld identical\n",
+                   counts.only_old, counts.only_new, counts.changed, counts.identical);
     }
     if (form == DIFF_SAY_WHETHER && differ) {
       std::fprintf(out, "Files %s and %s differ\n", cat_name(old_path).text,
