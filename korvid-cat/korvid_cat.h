@@ -150,8 +150,8 @@ enum diff_form : int {
 // a key only in the old file, "+ key,value" for one only in the new, both for
 // a value that differs (old first), and nothing for an identical entry: the
 // constants lines first, then the old file's keys in its order, then the new
-// file's other keys in theirs. As DIFF_SUMMARY, only the line "A added, R
-// removed, C changed, I identical". A key repeated within a file is compared
+// file's other keys in theirs. As DIFF_SUMMARY, only the line "R only in
+// OLD, A only in NEW, C changed, I identical". A key repeated within a file is compared
 // by its first entry, and noted once on err. DIFF_SAME, DIFF_DIFFERENT, or
 // DIFF_TROUBLE (nothing on out) when a file cannot be read or is not a
 // database file the merge would take whole, named on err.
@@ -180,3 +180,24 @@ struct merge3_options {
 // written).
 int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_path,
                const char *output, const merge3_options &options, FILE *err);
+
+// What --plan prints.
+enum plan_form : int {
+  PLAN_LINES,    // each file's entries as the run meets them, its counts, the totals
+  PLAN_SUMMARY,  // each file's counts and the totals
+  PLAN_QUIET,    // nothing: the status says whether the run would ask
+};
+constexpr int PLAN_WOULD_ASK = 1;  // with PLAN_QUIET: korvid would ask a question
+
+// What a korvid run would do: argc and argv are its command line, argv[0]
+// standing for the program. The files are read as the run reads them, the
+// output looked at as the run takes it (no lock, nothing written), and the
+// run's own messages, its refusals among them, go to standard error with
+// its exit statuses. Each file's entries are printed to out in reading
+// order: "+ key,value" for a key it adds, "= key,value" for an identical
+// duplicate, "? key: held VALUE; new VALUE; latest keeps VALUE; earliest
+// keeps VALUE" for a duplicate korvid asks about (what standing choice 1
+// and 2 keep, by the merge's date rule), then the file's counts; last the
+// totals. The questions counted are those of standing choice 3 when every
+// answer keeps the entry already held.
+int cat_plan(int argc, char **argv, plan_form form, FILE *out);

@@ -21,13 +21,15 @@ constexpr char USAGE[] =
     "       korvid-cat --check FILE.bin...       tell whether files are sound\n"
     "       korvid-cat --textconv FILE           print any file for git's textconv\n"
     "       korvid-cat --diff [--summary | -q] OLD.bin NEW.bin\n"
-    "                                            show what a merge of NEW into OLD\n"
-    "                                            would add, ask about and keep\n"
+    "                                            compare two files entry by entry\n"
     "       korvid-cat --merge3 BASE.bin OURS.bin THEIRS.bin [-o OUT.bin]\n"
     "                  [--prefer latest|earliest|ours|theirs | --ask] [-v]\n"
     "                  [--name NAME]\n"
     "                                            merge by key, knowing the common\n"
     "                                            ancestor, as git's merge driver\n"
+    "       korvid-cat --plan [--summary | -q] OUT.bin [-z] [-f LIST] [IN.bin...]\n"
+    "                                            show what korvid would do, writing\n"
+    "                                            nothing\n"
     "       korvid-cat --help | -h | --version\n"
     "\n"
     "Options may come in any order; -- ends them. A FILE of - is standard input,\n"
@@ -45,14 +47,20 @@ constexpr char USAGE[] =
     "--diff prints \"- key,value\" for a key only in OLD, \"+ key,value\" for a key\n"
     "only in NEW, both for a key whose value differs, and nothing for an identical\n"
     "entry: OLD's keys in OLD's order, then NEW's other keys; the constants lines\n"
-    "compare the same way. --summary prints only the line\n"
-    "\"N added, N removed, N changed, N identical\"; -q only whether they differ.\n"
+    "compare the same way. --summary prints only the line \"N only in OLD, N only\n"
+    "in NEW, N changed, N identical\"; -q only whether they differ. To see what a\n"
+    "merge would do, use --plan.\n"
     "--merge3 replaces OURS (or writes OUT) with OURS' entries and the changes\n"
     "THEIRS made since BASE; a key both changed differently is a conflict, settled\n"
     "by --prefer, asked about on the console with --ask, or else kept as OURS has\n"
     "it and listed on standard error; -v lists what --prefer settled. NAME (git's\n"
     "%P) names the file in messages.\n"
     "--pack does not write a database to a terminal: redirect standard output.\n"
+    "--plan takes korvid's own command line and reads its files as korvid would:\n"
+    "\"+ key,value\" for an entry a file adds, \"= key,value\" for an identical\n"
+    "duplicate, \"? key: held ...; new ...; latest keeps ...; earliest keeps ...\"\n"
+    "for one korvid asks about, each file's counts and the totals. --summary prints\n"
+    "only the counts; with -q it prints nothing and exits 1 when korvid would ask.\n"
     "Exit status: 0 done, 1 a file failed or is not sound, 2 bad usage; with\n"
     "--diff, 0 no difference, 1 differences, 2 trouble (a file unreadable or not\n"
     "sound, bad usage); with --merge3, 0 merged, 1 conflicts left, 2 trouble.\n";
@@ -340,20 +348,66 @@ int finish_standard_output(int status) {
   return CAT_OUTPUT_FAILED;
 }
 
+int standard_output_closed() {
+  std::fprintf(stderr, "korvid-cat: standard output is closed\n");
+  return CAT_OUTPUT_FAILED;
+}
+
+// The plan's own option, or false for any other argument.
+bool take_plan_option(const char *arg, plan_form *form) {
+  if (*form != PLAN_LINES) return false;
+  if (std::strcmp(arg, "--summary") == 0) {
+    *form = PLAN_SUMMARY;
+  } else if (std::strcmp(arg, "-q") == 0) {
+    *form = PLAN_QUIET;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// korvid-cat [--summary | -q] --plan [--summary | -q] KORVID'S COMMAND LINE:
+// the plan's option stands just before or just after --plan, and all that
+// follows is korvid's (korvid itself refuses an output named like an
+// option). 0 when there is no --plan; else -1 with *status the exit status
+// of the plan, of bad usage or of a closed standard output it would write to.
+int plan_if_asked(int argc, char **argv, bool output_closed, int *status) {
+  int at = 1;
+  while (at < argc && std::strcmp(argv[at], "--plan") != 0) ++at;
+  if (at == argc) return 0;
+  plan_form form = PLAN_LINES;
+  for (int i = 1; i < at; ++i) {
+    if (!take_plan_option(argv[i], &form)) {
+      *status = bad_usage(std::string("--plan takes --summary or -q, not '") + argv[i] +
+                          "'; korvid's command line follows it");
+      return -1;
+    }
+  }
+  // The argument before korvid's command line stands as its program name.
+  if (at + 1 < argc && take_plan_option(argv[at + 1], &form)) ++at;
+  if (output_closed && form != PLAN_QUIET) {
+    *status = standard_output_closed();
+    return -1;
+  }
+  *status = cat_plan(argc - at, argv + at, form, stdout);
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   const int closed = cmn_open_closed_standard_streams();
   end_on_interrupt();
+  const bool output_closed = (closed & CMN_STANDARD_OUTPUT_CLOSED) != 0;
+  if (int status = 0; plan_if_asked(argc, argv, output_closed, &status) != 0) {
+    return finish_standard_output(status);
+  }
   cat_request request;
   if (const int status = parse(argc, argv, request); status != 0) return status;
   if (const int status = check_request(request); status != 0) return status;
   // A standard output closed at the start was opened on the null device:
   // what korvid-cat is asked to write there would be lost without a word.
-  if ((closed & CMN_STANDARD_OUTPUT_CLOSED) != 0 && writes_standard_output(request)) {
-    std::fprintf(stderr, "korvid-cat: standard output is closed\n");
-    return CAT_OUTPUT_FAILED;
-  }
+  if (output_closed && writes_standard_output(request)) return standard_output_closed();
   if (packs_to_a_terminal(request)) {
     return bad_usage("a database is not written to a terminal; redirect standard output "
                      "(> FILE.bin) or give -o FILE.bin");

@@ -11,23 +11,6 @@
 #include "merge_pass.h"
 #include "output_file.h"
 
-namespace {
-
-// Every refusal leaves the output file as it was.
-void report_refusal(output_status status, const output_file &output, const char *output_name,
-                    const console &io) {
-  char why[sizeof(shown_text) + 128];
-  output_refusal_text(status, output, why, sizeof why);
-  console_print(io, "\n\nERROR: output file %s %s; nothing was merged.\n", shown(output_name).text,
-                why);
-  if (status == OUTPUT_DAMAGED) {
-    std::fprintf(io.err, "korvid: %s: byte %zu: %s\n", shown(output_name).text,
-                 output.verdict.offset, output.verdict.reason);
-  }
-}
-
-}  // namespace
-
 int korvid_main(int argc, char **argv, const console &io) {
   run_request request;
   switch (gather_run_request(argc, argv, io, request)) {
@@ -54,7 +37,7 @@ int korvid_main(int argc, char **argv, const console &io) {
     settle_constants(output.bytes.data(), output.bytes.size(), request.zoom_flag, io);
     saved = merge_inputs(request, output, io);
   } else {
-    report_refusal(taken, output, request.output_name, io);
+    report_output_refusal(taken, output, request.output_name, io);
   }
   release_output(&output);
   list_free(&request.inputs);

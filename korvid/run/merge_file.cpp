@@ -15,65 +15,6 @@
 
 namespace {
 
-void report_too_long(const console &io, const char *name) {
-  console_print(io,
-                "\n ERROR: an entry of %s has a key or value longer than %d characters.\n"
-                "    -> SKIPPING this entry.\n",
-                shown(name).text, TEXT_MAX);
-}
-
-void count_passed_over(const batch_entry &entry, passed_over *passed) {
-  if (entry.result == ENTRY_TOO_LONG) {
-    ++passed->too_long;
-    return;
-  }
-  if (entry.result == ENTRY_CONSTANTS) {
-    ++passed->later_constants;
-    return;
-  }
-  if (passed->damaged++ == 0) {
-    passed->first_damage = entry.damage;
-    passed->first_damage_at = entry.offset;
-  }
-}
-
-const char *plural(long count, const char *one, const char *many) {
-  return count == 1 ? one : many;
-}
-
-// One line on err: "korvid: NAME: passed over 2 damaged stored lines (the
-// first at byte 67: ...), 1 entry too long to keep, 1 constants line after
-// the first line and 5 bytes after the last stored line".
-void report_passed_over(const console &io, const char *name, const passed_over &passed) {
-  char parts[4][160];
-  int count = 0;
-  if (passed.damaged > 0) {
-    std::snprintf(parts[count++], sizeof parts[0], "%ld damaged stored %s (%sbyte %zu: %s)",
-                  passed.damaged, plural(passed.damaged, "line", "lines"),
-                  passed.damaged == 1 ? "" : "the first at ", passed.first_damage_at,
-                  line_damage_text(passed.first_damage));
-  }
-  if (passed.too_long > 0) {
-    std::snprintf(parts[count++], sizeof parts[0], "%ld %s too long to keep", passed.too_long,
-                  plural(passed.too_long, "entry", "entries"));
-  }
-  if (passed.later_constants > 0) {
-    std::snprintf(parts[count++], sizeof parts[0], "%ld constants %s after the first line",
-                  passed.later_constants, plural(passed.later_constants, "line", "lines"));
-  }
-  if (passed.tail_bytes > 0) {
-    std::snprintf(parts[count++], sizeof parts[0], "%zu %s after the last stored line",
-                  passed.tail_bytes, passed.tail_bytes == 1 ? "byte" : "bytes");
-  }
-  if (count == 0) return;
-  std::fprintf(io.err, "korvid: %s: passed over ", shown(name).text);
-  for (int i = 0; i < count; ++i) {
-    const char *separator = i == 0 ? "" : i == count - 1 ? " and " : ", ";
-    std::fprintf(io.err, "%s%s", separator, parts[i]);
-  }
-  std::fprintf(io.err, "\n");
-}
-
 // false when the list could not take the entry: memory ran out.
 bool merge_entry(const console &io, list_header *list, const batch_entry &entry) {
   char found[LIST_SLOT_SIZE];
@@ -96,12 +37,9 @@ merge_status merge_batch(const console &io, const char *name, list_header *list,
         if (!merge_entry(io, list, batch.entries[i])) return MERGE_OUT_OF_MEMORY;
         break;
       case ENTRY_TOO_LONG:
-        report_too_long(io, name);
-        count_passed_over(batch.entries[i], passed);
-        break;
       case ENTRY_DAMAGED:
       case ENTRY_CONSTANTS:
-        count_passed_over(batch.entries[i], passed);
+        pass_over(io, name, batch.entries[i], passed);
         break;
       case ENTRY_END:
         break;

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "console.h"
-#include "db_reader.h"
+#include "merge_rules.h"
 #include "file_load.h"
 #include "list.h"
 
@@ -14,17 +14,6 @@ enum merge_status : int {
   MERGE_DONE = 0,
   MERGE_UNREADABLE = -1,     // the file could not be read to its end; the list is untouched
   MERGE_OUT_OF_MEMORY = -2,  // the list could not take an entry: the merge is not whole
-};
-
-// What a file held besides its entries and its first line's constants,
-// which the merge passes over.
-struct passed_over {
-  long damaged;  // stored lines that read as no entry
-  line_damage first_damage;
-  size_t first_damage_at;
-  long too_long;         // entries with a key or value longer than TEXT_MAX
-  long later_constants;  // constants lines after the first line
-  size_t tail_bytes;     // bytes after the last stored line
 };
 
 // Merges every entry of the database file held in bytes[0..size) into list

@@ -2,54 +2,23 @@
 // into one list and written over the output file.
 #include "merge_pass.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "db_writer.h"
 #include "korvid.h"
 #include "merge_file.h"
+#include "merge_rules.h"
 
 namespace {
-
-bool names_existing_object(const char *name) {
-  struct stat status;
-  return stat(name, &status) == 0;
-}
-
-void skip_input(const console &io) {
-  console_print(io, "\n    -> SKIPPING this file.\n\n");
-}
-
-// An input that names no file is passed over, as list files may name
-// optional files; but a name mistyped would merge nothing without a word,
-// so standard error says which. An empty list-file line names nothing, and
-// the output's own name, when it is new, is no input that was missed.
-void note_passed_over(const char *name, const char *output_name, const console &io) {
-  if (name[0] == '\0' || std::strcmp(name, output_name) == 0) return;
-  const int code = errno;
-  const char *why = code == ENOENT || code == ENOTDIR ? "no such file" : std::strerror(code);
-  std::fprintf(io.err, "korvid: %s: %s; passed over\n", shown(name).text, why);
-}
 
 // MERGE_DONE (also for a skipped input), or MERGE_OUT_OF_MEMORY.
 merge_status read_input(const char *name, const char *output_name, file_bytes &buffer,
                         list_header *merged, const console &io) {
-  if (!names_existing_object(name)) {
-    note_passed_over(name, output_name, io);
-    return MERGE_DONE;
-  }
-  if (std::strstr(name, ".bin") == nullptr) {
-    console_print(io, "\n ERROR: File %s is not correct name format (*.bin).\n", shown(name).text);
-    skip_input(io);
-    return MERGE_DONE;
-  }
+  if (look_at_input(name, output_name, io) != INPUT_TO_READ) return MERGE_DONE;
   console_print(io, "\n READ the BINARY file %s\n", shown(name).text);
   const merge_status status = merge_database_file(io, name, buffer, merged);
   if (status != MERGE_UNREADABLE) return status;
-  console_print(io, "\n ERROR: File %s cannot be read.\n", shown(name).text);
-  skip_input(io);
+  report_unreadable(name, io);
   return MERGE_DONE;
 }
 

@@ -85,8 +85,8 @@ output_status judge_content(output_file *output) {
   return OUTPUT_DAMAGED;
 }
 
-// Resolved, looked at and locked; the leftovers of killed runs removed.
-output_status lock_output(const char *name, output_file *output) {
+// Resolved and looked at.
+output_status resolve_output(const char *name, output_file *output) {
   output->target[0] = '\0';
   output->identity = file_identity{};
   output->bytes.clear();
@@ -106,7 +106,12 @@ output_status lock_output(const char *name, output_file *output) {
       return OUTPUT_UNREADABLE;
   }
   // Not even the lock file is made beside what is no regular file.
-  const output_status kind = output_kind(output->target);
+  return output_kind(output->target);
+}
+
+// Resolved, looked at and locked; the leftovers of killed runs removed.
+output_status lock_output(const char *name, output_file *output) {
+  const output_status kind = resolve_output(name, output);
   if (kind != OUTPUT_TAKEN) return kind;
   const output_status locked = take_lock(output);
   if (locked != OUTPUT_TAKEN) return locked;
@@ -129,6 +134,14 @@ output_status take_output(const char *name, output_file *output) {
   output_status status = lock_output(name, output);
   if (status == OUTPUT_TAKEN) status = read_whole(output);
   if (status == OUTPUT_TAKEN) status = may_replace(output);
+  if (status != OUTPUT_TAKEN) return status;
+  return judge_content(output);
+}
+
+output_status look_at_output(const char *name, output_file *output) {
+  output_status status = resolve_output(name, output);
+  if (status == OUTPUT_TAKEN) status = read_whole(output);
+  if (status == OUTPUT_TAKEN) status = what_keeps_replacing(output->target, output->identity);
   if (status != OUTPUT_TAKEN) return status;
   return judge_content(output);
 }
@@ -192,5 +205,17 @@ void output_refusal_text(output_status status, const output_file &output, char *
     case OUTPUT_LINK:
       std::snprintf(why, size, "is a link, which this build does not follow; name the file itself");
       return;
+  }
+}
+
+void report_output_refusal(output_status status, const output_file &output, const char *name,
+                           const console &io) {
+  char why[sizeof(shown_text) + 128];
+  output_refusal_text(status, output, why, sizeof why);
+  console_print(io, "\n\nERROR: output file %s %s; nothing was merged.\n", shown(name).text,
+                why);
+  if (status == OUTPUT_DAMAGED) {
+    std::fprintf(io.err, "korvid: %s: byte %zu: %s\n", shown(name).text, output.verdict.offset,
+                 output.verdict.reason);
   }
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console.h"
 #include "db_check.h"
 #include "file_load.h"
 #include "file_replace.h"
@@ -63,9 +64,20 @@ output_status claim_output(const char *name, output_file *output);
 // read whole, once, into bytes, and judged.
 output_status take_output(const char *name, output_file *output);
 
+// take_output for a look only, as a plan of a merge takes the output: the
+// same refusals that need no lock and write nothing (no lock is taken, no
+// new file made beside it, no leftover removed).
+output_status look_at_output(const char *name, output_file *output);
+
 // Releases the lock and removes its file.
 void release_output(output_file *output);
 
 // What a refusal says of the output, as in "output file NAME WHY": "is
 // being merged by another run" and so on, into why (size bytes).
 void output_refusal_text(output_status status, const output_file &output, char *why, size_t size);
+
+// korvid's words for a refused output, named name: "ERROR: output file
+// NAME WHY; nothing was merged." on io.out, and for a damaged one where its
+// first problem is on io.err.
+void report_output_refusal(output_status status, const output_file &output, const char *name,
+                           const console &io);

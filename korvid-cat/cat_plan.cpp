@@ -1,0 +1,364 @@
+// korvid-cat --plan: what a korvid run would do, read from its own command
+// line and its files as the run reads them, with nothing written and no
+// lock taken.
+//
+// A run's questions and its result depend on the answers given, so three
+// runs are followed side by side, each key looked up once: with standing
+// choice 1 (the latest date), with 2 (the earliest), and with 3 (always
+// ask) where every answer keeps the entry already held. The third tells
+// which duplicates korvid asks about; the first two what each standing
+// choice keeps.
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cat_keyed.h"
+#include "command_line.h"
+#include "entry_batch.h"
+#include "entry_fields.h"
+#include "file_load.h"
+#include "korvid_cat.h"
+#include "merge_rules.h"
+#include "output_file.h"
+
+namespace {
+
+constexpr size_t NO_TEXT = SIZE_MAX;
+
+// The value each followed run holds for a key, as offsets into the plan's
+// texts.
+struct held_values {
+  size_t asked;     // always ask, every answer keeping the entry held: the first value
+  size_t latest;    // standing choice 1
+  size_t earliest;  // standing choice 2
+};
+
+struct file_counts {
+  long added;
+  long identical;
+  long asked;
+};
+
+// Values kept in blocks that never move: a value is written once and found
+// by its offset, and a block more is all a new one may cost, where a
+// growing array would copy all the values so far, again and again.
+constexpr int TEXT_BLOCK_BITS = 22;
+constexpr size_t TEXT_BLOCK_SIZE = size_t{1} << TEXT_BLOCK_BITS;
+
+struct plan_texts {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  size_t used = TEXT_BLOCK_SIZE;  // of the last block
+};
+
+// The plan's standard output, gathered and written in large pieces: a
+// million lines written a piece at a time cost more than all the reading.
+constexpr size_t PENDING_ROOM = size_t{1} << 16;
+
+struct pending_lines {
+  std::unique_ptr<char[]> text{new char[PENDING_ROOM]};
+  size_t used = 0;
+};
+
+struct plan_run {
+  plan_form form;
+  FILE *out;
+  console io;  // korvid's messages, all on standard error
+  list_header *keys;  // key to its number (nature 125)
+  std::deque<held_values> held;  // by key number
+  plan_texts texts;  // the values held, each NUL-terminated
+  long entries;
+  long questions;
+  std::vector<std::pair<std::string, long>> added_per_file;
+  pending_lines pending;  // not yet written to out
+};
+
+const char *text_at(const plan_run &plan, size_t at) {
+  return plan.texts.blocks[at >> TEXT_BLOCK_BITS].get() + (at & (TEXT_BLOCK_SIZE - 1));
+}
+
+// Throws std::bad_alloc when memory runs out.
+size_t keep_text(plan_run &plan, const char *value) {
+  plan_texts &texts = plan.texts;
+  const size_t size = std::strlen(value) + 1;  // a value fits a block many times over
+  if (TEXT_BLOCK_SIZE - texts.used < size) {
+    texts.blocks.emplace_back(new char[TEXT_BLOCK_SIZE]);
+    texts.used = 0;
+  }
+  const size_t at = ((texts.blocks.size() - 1) << TEXT_BLOCK_BITS) | texts.used;
+  std::memcpy(texts.blocks.back().get() + texts.used, value, size);
+  texts.used += size;
+  return at;
+}
+
+void flush_lines(plan_run &plan) {
+  std::fwrite(plan.pending.text.get(), 1, plan.pending.used, plan.out);
+  plan.pending.used = 0;
+}
+
+void say(plan_run &plan, std::string_view text) {
+  pending_lines &pending = plan.pending;
+  if (PENDING_ROOM - pending.used < text.size()) {
+    flush_lines(plan);
+    if (text.size() > PENDING_ROOM) {
+      std::fwrite(text.data(), 1, text.size(), plan.out);
+      return;
+    }
+  }
+  std::memcpy(pending.text.get() + pending.used, text.data(), text.size());
+  pending.used += text.size();
+}
+
+// A value as the plan shows it: without the spaces that decoding appends.
+void say_value(plan_run &plan, const char *value) {
+  say(plan, std::string_view(value, unpadded_length(value)));
+}
+
+void say_entry(plan_run &plan, std::string_view mark, const char *key, const char *value) {
+  say(plan, mark);
+  say(plan, key);
+  say(plan, ",");
+  say_value(plan, value);
+}
+
+bool lines_shown(const plan_run &plan) {
+  return plan.form == PLAN_LINES;
+}
+
+int date_of(const char *value) {
+  entry_fields fields;
+  split_fields(value, &fields);
+  return date_number(fields.date);
+}
+
+// A value met by the followed runs: its text, its date number once a
+// choice needs it, and where the plan keeps it once a run holds it.
+struct met_value {
+  const char *text;
+  bool dated;
+  int date;
+  size_t at;  // NO_TEXT until kept
+};
+
+int date_of(met_value &value) {
+  if (!value.dated) {
+    value.date = date_of(value.text);
+    value.dated = true;
+  }
+  return value.date;
+}
+
+// The value a standing choice holds after meeting value: the merge's own
+// date rule.
+size_t after_choice(plan_run &plan, date_choice choice, size_t held, met_value &value) {
+  const char *held_text = text_at(plan, held);
+  if (std::strcmp(held_text, value.text) == 0) return held;
+  if (!date_choice_takes_second(choice, date_of(held_text), date_of(value))) return held;
+  if (value.at == NO_TEXT) value.at = keep_text(plan, value.text);
+  return value.at;
+}
+
+void plan_new_key(plan_run &plan, const batch_entry &entry, file_counts *counts) {
+  int number = static_cast<int>(plan.held.size());
+  list_append(plan.keys, NATURE_STR_INT, entry.key, &number);
+  const size_t at = keep_text(plan, entry.value);
+  plan.held.push_back({at, at, at});
+  ++plan.entries;
+  ++counts->added;
+  if (lines_shown(plan)) {
+    say_entry(plan, "+ ", entry.key, entry.value);
+    say(plan, "\n");
+  }
+}
+
+void plan_duplicate(plan_run &plan, const batch_entry &entry, int number, file_counts *counts) {
+  held_values &held = plan.held[static_cast<size_t>(number)];
+  const char *value = entry.value;
+  const bool asked = std::strcmp(text_at(plan, held.asked), value) != 0;
+  met_value met{value, false, 0, NO_TEXT};
+  const size_t before_latest = held.latest;
+  const size_t before_earliest = held.earliest;
+  held.latest = after_choice(plan, DATE_CHOICE_LATEST, held.latest, met);
+  held.earliest = after_choice(plan, DATE_CHOICE_EARLIEST, held.earliest, met);
+  const bool choices_differ =
+      std::strcmp(text_at(plan, before_latest), value) != 0 ||
+      std::strcmp(text_at(plan, before_earliest), value) != 0;
+  if (asked) {
+    ++counts->asked;
+    ++plan.questions;
+  } else {
+    ++counts->identical;
+  }
+  if (!lines_shown(plan)) return;
+  const char *first = text_at(plan, held.asked);
+  if (asked) {
+    say(plan, "? ");
+    say(plan, entry.key);
+    say(plan, ": held ");
+    say_value(plan, first);
+    say(plan, "; new ");
+    say_value(plan, value);
+  } else {
+    say_entry(plan, "= ", entry.key, value);
+  }
+  // What each standing choice keeps, where its run held something else.
+  if (asked || choices_differ) {
+    const char *latest = text_at(plan, held.latest);
+    const char *earliest = text_at(plan, held.earliest);
+    say(plan, "; latest keeps ");
+    say_value(plan, latest);
+    say(plan, "; earliest keeps ");
+    say_value(plan, earliest);
+  }
+  say(plan, "\n");
+}
+
+// The entries of one file's bytes, a batch at a time, each key looked up
+// once as a merge looks it up. false when memory ran out.
+bool plan_entries(plan_run &plan, const char *name, const unsigned char *bytes, size_t size,
+                  entry_batch &batch, file_counts *counts) {
+  db_reader reader = make_reader(bytes, size);
+  passed_over passed{};
+  do {
+    fill_batch(&reader, &batch);
+    ready_batch_start(plan.keys, batch);
+    for (int i = 0; i < batch.count; ++i) {
+      ready_batch_ahead(plan.keys, batch, i);
+      const batch_entry &entry = batch.entries[i];
+      if (entry.result != ENTRY_READ) {
+        pass_over(plan.io, name, entry, &passed);
+        continue;
+      }
+      int number = 0;
+      if (list_search_ready(plan.keys, NATURE_STR_INT, entry.key, &entry.lookup, &number) == 0) {
+        plan_new_key(plan, entry, counts);
+      } else {
+        plan_duplicate(plan, entry, number, counts);
+      }
+      if (list_out_of_memory(plan.keys) != 0) return false;
+    }
+  } while (!batch.last);
+  passed.tail_bytes = size - reader.offset;
+  report_passed_over(plan.io, name, passed);
+  return true;
+}
+
+// One file of the run, its counts said after its lines. The output's own
+// passed-over lines are none: korvid refuses a damaged output.
+bool plan_file(plan_run &plan, const char *name, const unsigned char *bytes, size_t size,
+               entry_batch &batch) {
+  const std::string shown_name = shown(name).text;
+  if (lines_shown(plan)) say(plan, shown_name + ":\n");
+  file_counts counts{0, 0, 0};
+  if (!plan_entries(plan, name, bytes, size, batch, &counts)) return false;
+  if (plan.form != PLAN_QUIET) {
+    say(plan, shown_name + ": " + std::to_string(counts.added) + " added, " +
+                  std::to_string(counts.identical) + " identical, " +
+                  std::to_string(counts.asked) + " to ask about\n");
+  }
+  plan.added_per_file.emplace_back(shown_name, counts.added);
+  return true;
+}
+
+void say_totals(plan_run &plan) {
+  if (plan.form == PLAN_QUIET) return;
+  std::string totals = "plan: " + std::to_string(plan.entries) + " entries in the result; added:";
+  for (size_t i = 0; i < plan.added_per_file.size(); ++i) {
+    totals += (i == 0 ? " " : ", ") + plan.added_per_file[i].first + " " +
+              std::to_string(plan.added_per_file[i].second);
+  }
+  totals += "\nplan: " + std::to_string(plan.questions) +
+            (plan.questions == 1 ? " question" : " questions") +
+            " with 3 (always ask) when every answer keeps the entry already held; other answers "
+            "change which later duplicates differ\n";
+  say(plan, totals);
+}
+
+// Every input of the request after the output, as the merge pass takes
+// them. false when memory ran out.
+bool plan_inputs(plan_run &plan, const run_request &request, entry_batch &batch) {
+  file_bytes buffer;
+  const list_node *node = list_next(list_first(request.inputs));
+  for (; node != nullptr; node = list_next(node)) {
+    char name[NAME_SIZE] = {};
+    std::snprintf(name, sizeof name, "%s", list_name_text(node));
+    if (look_at_input(name, request.output_name, plan.io) != INPUT_TO_READ) continue;
+    switch (load_file(name, buffer)) {
+      case FILE_LOADED:
+        if (!plan_file(plan, name, buffer.data(), buffer.size(), batch)) return false;
+        continue;
+      case FILE_NO_MEMORY:
+        return false;
+      case FILE_NOT_OPENED:
+      case FILE_NOT_READ:
+      case FILE_NOT_REGULAR:
+        report_unreadable(name, plan.io);
+        continue;
+    }
+  }
+  return true;
+}
+
+int out_of_memory() {
+  std::fprintf(stderr, "korvid-cat: out of memory; no plan\n");
+  return CAT_FILE_FAILED;
+}
+
+// Throws std::bad_alloc when the plan's own records outgrow memory.
+int plan_run_of(const run_request &request, const output_file &output, plan_run &plan) {
+  const std::unique_ptr<entry_batch> batch(new (std::nothrow) entry_batch);
+  if (batch == nullptr) return out_of_memory();
+  if (output.identity.exists &&
+      !plan_file(plan, request.output_name, output.bytes.data(), output.bytes.size(), *batch)) {
+    return out_of_memory();
+  }
+  if (!plan_inputs(plan, request, *batch)) return out_of_memory();
+  say_totals(plan);
+  flush_lines(plan);
+  if (plan.form == PLAN_QUIET) return plan.questions > 0 ? PLAN_WOULD_ASK : CAT_DONE;
+  return CAT_DONE;
+}
+
+}  // namespace
+
+int cat_plan(int argc, char **argv, plan_form form, FILE *out) {
+  // korvid's own texts go where a plan's messages go: standard error.
+  const console io{stdin, stderr, stderr, false};
+  run_request request;
+  switch (gather_run_request(argc, argv, io, request)) {
+    case REQUEST_READY:
+      break;
+    case REQUEST_ANSWERED:
+      return CAT_DONE;
+    case REQUEST_UNUSABLE:
+      return CAT_BAD_USAGE;
+    case REQUEST_FAILED:
+      return CAT_FILE_FAILED;
+  }
+  if (request.zoom_flag != 0) {
+    std::fprintf(stderr,
+                 "korvid-cat: -z is passed over: zooming changes the constants, not which "
+                 "entries are merged\n");
+  }
+  output_file output;
+  const output_status looked = look_at_output(request.output_name, &output);
+  int status = CAT_FILE_FAILED;
+  if (looked != OUTPUT_TAKEN) {
+    report_output_refusal(looked, output, request.output_name, io);
+  } else {
+    list_header *keys = list_init();
+    try {
+      plan_run plan{form, out, io, keys, {}, {}, 0, 0, {}, {}};
+      status = keys == nullptr ? out_of_memory() : plan_run_of(request, output, plan);
+    } catch (const std::bad_alloc &) {
+      status = out_of_memory();
+    }
+    list_free(&keys);
+  }
+  list_free(&request.inputs);
+  return status;
+}

@@ -1,0 +1,44 @@
+// How a run takes each name of its input list and what it passes over in a
+// file: the merge pass follows these rules, and korvid-cat's plan of a merge
+// follows the same ones, so that the plan reads what the merge would read.
+#pragma once
+
+#include <cstddef>
+
+#include "console.h"
+#include "db_reader.h"
+#include "entry_batch.h"
+
+// What becomes of an input name before its file is read.
+enum input_step : int {
+  INPUT_PASSED_OVER = 0,  // it names nothing (said on io.err, but for an empty name or the
+                          // output's own): passed over
+  INPUT_SKIPPED = 1,      // its name holds no ".bin": skipped, said on io.out
+  INPUT_TO_READ = 2,      // to be read
+};
+input_step look_at_input(const char *name, const char *output_name, const console &io);
+
+// Said on io.out when an input to be read could not be read: skipped.
+void report_unreadable(const char *name, const console &io);
+
+// What a file held besides its entries and its first line's constants,
+// which the merge passes over.
+struct passed_over {
+  long damaged;  // stored lines that read as no entry
+  line_damage first_damage;
+  size_t first_damage_at;
+  long too_long;         // entries with a key or value longer than TEXT_MAX
+  long later_constants;  // constants lines after the first line
+  size_t tail_bytes;     // bytes after the last stored line
+};
+
+// A batch entry that is no entry to merge (ENTRY_TOO_LONG, ENTRY_DAMAGED,
+// ENTRY_CONSTANTS): counted in *passed; an entry too long is said on io.out
+// at once, naming the file.
+void pass_over(const console &io, const char *name, const batch_entry &entry, passed_over *passed);
+
+// One line on io.err, when anything was passed over: "korvid: NAME: passed
+// over 2 damaged stored lines (the first at byte 67: ...), 1 entry too long
+// to keep, 1 constants line after the first line and 5 bytes after the last
+// stored line".
+void report_passed_over(const console &io, const char *name, const passed_over &passed);

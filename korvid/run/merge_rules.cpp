@@ -1,0 +1,109 @@
+// The rules a run reads its inputs by: which names are read, and what in a
+// file is passed over.
+#include "merge_rules.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool names_existing_object(const char *name) {
+  struct stat status;
+  return stat(name, &status) == 0;
+}
+
+void skip_input(const console &io) {
+  console_print(io, "\n    -> SKIPPING this file.\n\n");
+}
+
+// An input that names no file is passed over, as list files may name
+// optional files; but a name mistyped would merge nothing without a word,
+// so standard error says which. An empty list-file line names nothing, and
+// the output's own name, when it is new, is no input that was missed.
+void note_passed_over(const char *name, const char *output_name, const console &io) {
+  if (name[0] == '\0' || std::strcmp(name, output_name) == 0) return;
+  const int code = errno;
+  const char *why = code == ENOENT || code == ENOTDIR ? "no such file" : std::strerror(code);
+  std::fprintf(io.err, "korvid: %s: %s; passed over\n", shown(name).text, why);
+}
+
+const char *plural(long count, const char *one, const char *many) {
+  return count == 1 ? one : many;
+}
+
+}  // namespace
+
+input_step look_at_input(const char *name, const char *output_name, const console &io) {
+  if (!names_existing_object(name)) {
+    note_passed_over(name, output_name, io);
+    return INPUT_PASSED_OVER;
+  }
+  if (std::strstr(name, ".bin") == nullptr) {
+    console_print(io, "\n ERROR: File %s is not correct name format (*.bin).\n", shown(name).text);
+    skip_input(io);
+    return INPUT_SKIPPED;
+  }
+  return INPUT_TO_READ;
+}
+
+void report_unreadable(const char *name, const console &io) {
+  console_print(io, "\n ERROR: File %s cannot be read.\n", shown(name).text);
+  skip_input(io);
+}
+
+void pass_over(const console &io, const char *name, const batch_entry &entry, passed_over *passed) {
+  switch (entry.result) {
+    case ENTRY_TOO_LONG:
+      console_print(io,
+                    "\n ERROR: an entry of %s has a key or value longer than %d characters.\n"
+                    "    -> SKIPPING this entry.\n",
+                    shown(name).text, TEXT_MAX);
+      ++passed->too_long;
+      return;
+    case ENTRY_CONSTANTS:
+      ++passed->later_constants;
+      return;
+    case ENTRY_DAMAGED:
+      if (passed->damaged++ == 0) {
+        passed->first_damage = entry.damage;
+        passed->first_damage_at = entry.offset;
+      }
+      return;
+    case ENTRY_READ:
+    case ENTRY_END:
+      return;
+  }
+}
+
+void report_passed_over(const console &io, const char *name, const passed_over &passed) {
+  char parts[4][160];
+  int count = 0;
+  if (passed.damaged > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%ld damaged stored %s (%sbyte %zu: %s)",
+                  passed.damaged, plural(passed.damaged, "line", "lines"),
+                  passed.damaged == 1 ? "" : "the first at ", passed.first_damage_at,
+                  line_damage_text(passed.first_damage));
+  }
+  if (passed.too_long > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%ld %s too long to keep", passed.too_long,
+                  plural(passed.too_long, "entry", "entries"));
+  }
+  if (passed.later_constants > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%ld constants %s after the first line",
+                  passed.later_constants, plural(passed.later_constants, "line", "lines"));
+  }
+  if (passed.tail_bytes > 0) {
+    std::snprintf(parts[count++], sizeof parts[0], "%zu %s after the last stored line",
+                  passed.tail_bytes, passed.tail_bytes == 1 ? "byte" : "bytes");
+  }
+  if (count == 0) return;
+  std::fprintf(io.err, "korvid: %s: passed over ", shown(name).text);
+  for (int i = 0; i < count; ++i) {
+    const char *separator = i == 0 ? "" : i == count - 1 ? " and " : ", ";
+    std::fprintf(io.err, "%s%s", separator, parts[i]);
+  }
+  std::fprintf(io.err, "\n");
+}
