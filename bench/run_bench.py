@@ -21,9 +21,12 @@ Then it merges a file of `--crafted` keys made to collide under an unkeyed
 FNV-1a name hash, and a file of as many ordinary keys of the same length,
 and reports the ratio of the two times (0 skips this).
 
+Then it times `korvid-cat --plan` of a merge of the 4 x 250,000 files into
+a new output, its lines and its `--summary`, against that merge.
+
 Then it compares two files of `--diff-entries` entries each with
 `korvid-cat --diff` and times korvid merging the second into a copy of the
-first, the merge the comparison shows beforehand (0 skips this), and times
+first, a merge of the same files (0 skips this), and times
 `korvid-cat --merge3` of three such files (the first taken for the common
 ancestor of the other two, conflicts settled by the latest date) against
 korvid merging the third into a copy of the second.
@@ -120,6 +123,27 @@ def measure_crafted(build_dir, korvid, workdir, keys, runs, seed):
             times[name].append(timed([korvid, output, os.path.join(workdir, f"{name}.bin")],
                                      stdin_text="1\n")[0])
     return {name: statistics.median(values) for name, values in times.items()}
+
+
+def measure_plan(build_dir, korvid, workdir, runs, seed, common, differ):
+    """Median times of korvid-cat --plan (its lines, and --summary) of a
+    merge of the 4 x 250,000 files into a new output and of that merge, and
+    the peak memory of the plan."""
+    inputs = make_files(build_dir, workdir, 4, 250000, seed, common, differ)
+    output = os.path.join(workdir, "out.bin")
+    korvid_cat = os.path.join(build_dir, "korvid-cat", "korvid-cat")
+    times = {"lines": [], "summary": [], "merge": []}
+    peaks = []
+    for _ in range(runs):
+        elapsed, peak = timed([korvid_cat, "--plan", output] + inputs)
+        times["lines"].append(elapsed)
+        peaks.append(peak)
+        times["summary"].append(timed([korvid_cat, "--plan", "--summary", output] + inputs)[0])
+        times["merge"].append(timed([korvid, output] + inputs, stdin_text="1\n")[0])
+        os.remove(output)
+    result = {name: statistics.median(values) for name, values in times.items()}
+    result["peak_kib"] = max(peaks)
+    return result
 
 
 def measure_diff(build_dir, korvid, workdir, entries, runs, seed, common, differ):
@@ -257,6 +281,15 @@ def main():
         print(f"\n{args.crafted:,} keys crafted to collide under an unkeyed FNV-1a name hash: "
               f"{crafted['crafted']:.4f} s; as many ordinary keys: {crafted['ordinary']:.4f} s; "
               f"crafted / ordinary {crafted['crafted'] / crafted['ordinary']:.1f}.")
+
+    plan = in_scratch(lambda workdir: measure_plan(args.build_dir, korvid, workdir, args.runs,
+                                                   args.seed, args.common, args.differ))
+    print("\n| 4 x 250,000 into a new output | korvid-cat --plan (s) | --plan --summary (s) "
+          "| korvid merge (s) | plan / merge | summary / merge | plan peak memory (MiB) |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    print(f"| 1,000,000 entry lines | {plan['lines']:.4f} | {plan['summary']:.4f} "
+          f"| {plan['merge']:.4f} | {plan['lines'] / plan['merge']:.2f} "
+          f"| {plan['summary'] / plan['merge']:.2f} | {plan['peak_kib'] / 1024:.1f} |")
 
     if args.diff_entries > 0:
         diff = in_scratch(lambda workdir: measure_diff(args.build_dir, korvid, workdir,

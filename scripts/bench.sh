@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds an optimised korvid and measures it: whole merges against cat and
-# against cat followed by sync, korvid-cat --diff against the merge it shows
-# beforehand, then the micro-benchmarks of the hot paths. Options go to
-# bench/run_bench.py: --large adds 10,000,000 entry lines, and
-# --windows-korvid build/windows/korvid/korvid.exe times the Windows build
-# under wine beside this one.
+# against cat followed by sync, korvid-cat --plan, --diff and --merge3
+# against korvid's merges of the same files, then the micro-benchmarks of the
+# hot paths. Options go to bench/run_bench.py: --large adds 10,000,000 entry
+# lines, and --windows-korvid build/windows/korvid/korvid.exe times the Windows
+# build under wine beside this one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
