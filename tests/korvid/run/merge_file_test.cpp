@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db_format.h"
 #include "db_writer.h"
 #include "dup_dialogue.h"
 #include "korvid.h"
@@ -419,6 +420,60 @@ TEST_F(ReaderTest, ReadsAFileFromDisk) {
   ScopedList list;
   EXPECT_EQ(kv_crypt_binary_to_list(path("in.bin").c_str(), list.get()), 0);
   EXPECT_EQ(entries_of(list.get()), (entry_list{{"k1", "x,2000-01-02,10:20   "}}));
+}
+
+// --- A file of many batches ------------------------------------------------
+
+class BatchMergeTest : public DialogueScratchDir {
+ protected:
+  // Merges each piece in turn into list with the given answers; gives what
+  // went to the console.
+  std::string merge(const std::vector<std::string> &pieces, list_header *list,
+                    const std::string &answers) {
+    ScriptedConsole console(dir_, answers);
+    EXPECT_TRUE(console.ready());
+    for (const std::string &piece : pieces) {
+      EXPECT_EQ(merge_database_bytes(console.io(), "in.bin",
+                                     reinterpret_cast<const unsigned char *>(piece.data()),
+                                     piece.size(), list),
+                MERGE_DONE);
+    }
+    return console.output();
+  }
+};
+
+// Keys repeat with other dates, so that the dialogue asks, answered one
+// question at a time and then by a standing choice, in batches decoded
+// before the entries ahead of them were merged.
+TEST_F(BatchMergeTest, ALargeFileMergesAsItsLinesDoInSmallPieces) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30000; ++i) {
+    const int key = i % 4000 == 17 ? 5 : i;
+    lines.push_back("st_" + std::to_string(key) + ",Place " + std::to_string(i) + ",20" +
+                    std::to_string(10 + i % 13) + "-01-01,00:00");
+    if (i % 997 == 0) lines.push_back(std::string(TEXT_MAX + 5, 'x') + ",too long");
+  }
+  std::string whole;
+  std::vector<std::string> pieces(1);
+  for (const std::string &line : lines) {
+    const std::string one = stored(line);
+    whole += one;
+    if (pieces.back().size() > 10000) pieces.emplace_back();
+    pieces.back() += one;
+  }
+  ASSERT_GT(whole.size(), size_t{1} << 20);
+  const std::string answers = "3\n1\n2\n1\n";
+
+  ScopedList whole_list;
+  const std::string whole_output = merge({whole}, whole_list.get(), answers);
+  dup_dialogue_restart();
+  ScopedList pieces_list;
+  const std::string pieces_output = merge(pieces, pieces_list.get(), answers);
+
+  EXPECT_NE(whole_output.find("Duplicate entries found for st_5"), std::string::npos);
+  EXPECT_EQ(whole_output, pieces_output);
+  EXPECT_EQ(entries_of(whole_list.get()), entries_of(pieces_list.get()));
+  EXPECT_EQ(whole_list.get()->num, 30000 - 8);  // eight lines repeat st_5
 }
 
 }  // namespace

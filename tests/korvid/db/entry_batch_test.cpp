@@ -1,7 +1,5 @@
 // Entries decoded a batch at a time: the batches hold exactly what the
-// reader reads, in order; a merge of a file of many batches asks the same
-// questions and keeps the same entries as merges of the same lines in
-// small pieces.
+// reader reads, in order, their keys hashed as the list hashes them.
 #include "entry_batch.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "dup_dialogue.h"
-#include "merge_file.h"
-#include "run_test_seams.h"
-#include "run_test_support.h"
+#include "db_format.h"
+#include "db_reader.h"
+#include "db_test_support.h"
+#include "list.h"
 
 namespace {
 
@@ -133,58 +131,6 @@ TEST(EntryBatch, EmptyAndEntrylessFilesGiveOneLastBatch) {
     EXPECT_EQ(batched.batches, 1);
     EXPECT_EQ(batched.entries, read_all_entries(bytes));
   }
-}
-
-class BatchMergeTest : public DialogueScratchDir {
- protected:
-  // Merges each piece in turn into list with the given answers; gives what
-  // went to the console.
-  std::string merge(const std::vector<std::string> &pieces, list_header *list,
-                    const std::string &answers) {
-    ScriptedConsole console(dir_, answers);
-    EXPECT_TRUE(console.ready());
-    for (const std::string &piece : pieces) {
-      EXPECT_EQ(merge_database_bytes(console.io(), "in.bin",
-                                     reinterpret_cast<const unsigned char *>(piece.data()),
-                                     piece.size(), list),
-                MERGE_DONE);
-    }
-    return console.output();
-  }
-};
-
-// Keys repeat with other dates, so that the dialogue asks, answered one
-// question at a time and then by a standing choice, in batches decoded
-// before the entries ahead of them were merged.
-TEST_F(BatchMergeTest, ALargeFileMergesAsItsLinesDoInSmallPieces) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 30000; ++i) {
-    const int key = i % 4000 == 17 ? 5 : i;
-    lines.push_back("st_" + std::to_string(key) + ",Place " + std::to_string(i) + ",20" +
-                    std::to_string(10 + i % 13) + "-01-01,00:00");
-    if (i % 997 == 0) lines.push_back(std::string(TEXT_MAX + 5, 'x') + ",too long");
-  }
-  std::string whole;
-  std::vector<std::string> pieces(1);
-  for (const std::string &line : lines) {
-    const std::string one = stored(line);
-    whole += one;
-    if (pieces.back().size() > 10000) pieces.emplace_back();
-    pieces.back() += one;
-  }
-  ASSERT_GT(whole.size(), size_t{1} << 20);
-  const std::string answers = "3\n1\n2\n1\n";
-
-  ScopedList whole_list;
-  const std::string whole_output = merge({whole}, whole_list.get(), answers);
-  dup_dialogue_restart();
-  ScopedList pieces_list;
-  const std::string pieces_output = merge(pieces, pieces_list.get(), answers);
-
-  EXPECT_NE(whole_output.find("Duplicate entries found for st_5"), std::string::npos);
-  EXPECT_EQ(whole_output, pieces_output);
-  EXPECT_EQ(entries_of(whole_list.get()), entries_of(pieces_list.get()));
-  EXPECT_EQ(whole_list.get()->num, 30000 - 8);  // eight lines repeat st_5
 }
 
 }  // namespace
