@@ -1,5 +1,6 @@
 // Helpers for the tests of the run: a console over files with scripted
-// answers, and a scratch directory whose dialogue starts afresh.
+// answers, a scratch directory whose dialogue starts afresh, and merges of
+// database bytes over such a console.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include "console.h"
 #include "db_test_support.h"
+#include "list.h"
+#include "merge_file.h"
 #include "run_test_seams.h"
 
 // A console whose answers come from a file holding the given text and whose
@@ -69,4 +72,25 @@ class DialogueScratchDir : public ScratchDir {
     dup_dialogue_restart();
     ScratchDir::TearDown();
   }
+};
+
+// Database bytes merged into a list over a scripted console.
+class ScriptedMergeTest : public DialogueScratchDir {
+ protected:
+  // Merges the database bytes into list with the given answers on standard
+  // input; gives what went to standard output. What went to standard error
+  // is left in notes_.
+  std::string merge(const std::string &bytes, list_header *list, const std::string &answers = "",
+                    const char *name = "in.bin") {
+    ScriptedConsole console(dir_, answers);
+    EXPECT_TRUE(console.ready());
+    EXPECT_EQ(merge_database_bytes(console.io(), name,
+                                   reinterpret_cast<const unsigned char *>(bytes.data()),
+                                   bytes.size(), list),
+              0);
+    notes_ = console.notes();
+    return console.output();
+  }
+
+  std::string notes_;
 };
