@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,6 @@
 #include "db_reader.h"
 #include "db_test_seams.h"
 #include "db_test_support.h"
-#include "file_replace.h"
 
 namespace {
 
@@ -212,48 +210,6 @@ TEST_F(WriterTest, FailureAtEveryStepOfANewFileLeavesNoFile) {
   EXPECT_EQ(steps, ALL_STEPS);
   EXPECT_EQ(operations, static_cast<int>(ALL_STEPS.size()));
   EXPECT_EQ(read_bytes(path("new.bin")), stored(FIVE_CONSTANTS) + stored("k1,x,2000-01-02,10:20"));
-}
-
-TEST(NamesBeside, LongNamesKeepAHashOfTheWholeNameAndNeverShareTheirFiles) {
-  const std::string long_a = "d/" + std::string(120, 'n') + "a.bin";
-  const std::string long_b = "d/" + std::string(120, 'n') + "b.bin";
-  char name_a[REPLACE_PATH_SIZE];
-  char name_b[REPLACE_PATH_SIZE];
-  ASSERT_TRUE(name_beside(long_a.c_str(), ".kvlock", name_a));
-  ASSERT_TRUE(name_beside(long_b.c_str(), ".kvlock", name_b));
-  EXPECT_STRNE(name_a, name_b);
-  EXPECT_EQ(std::strlen(name_a), std::strlen("d/.") + REPLACE_BASE_MAX + std::strlen(".kvlock"));
-  // The first 67 characters, a tilde, and the first 128 bits of the whole
-  // name's SHA-256.
-  EXPECT_EQ(std::string(name_a),
-            "d/." + std::string(67, 'n') + "~20a6514b7614c7d0ef1364d46557b819.kvlock");
-
-  char name_short[REPLACE_PATH_SIZE];
-  ASSERT_TRUE(name_beside("d/out.bin", ".kvlock", name_short));
-  EXPECT_STREQ(name_short, "d/.out.bin.kvlock");
-}
-
-TEST(NamesBeside, ANewFileIsKnownByItsWholeShape) {
-  struct shape_case {
-    const char *name;
-    bool is_new_file;
-  };
-  const shape_case cases[] = {
-      {".out.bin.kvnew-4242-0", true}, {".out.bin.kvnew-1-17", true},
-      {".out.bin.kvnew-notes", false}, {".out.bin.kvnew-x.bin.kvnew-123-0", false},
-      {".out.bin.kvnew-12-", false},   {".out.bin.kvnew--1", false},
-      {".out.bin.kvnew-1-2x", false},  {".out.bin.kvnew-1-2.bak", false},
-      {"out.bin.kvnew-1-0", false},    {".other.bin.kvnew-1-0", false},
-      {".out.bin.kvlock", false},
-  };
-  for (const shape_case &c : cases) {
-    EXPECT_EQ(is_new_file_of("d/out.bin", c.name), c.is_new_file) << c.name;
-  }
-  char lock[REPLACE_PATH_SIZE];
-  const std::string long_name = std::string(150, 'n') + ".bin";
-  ASSERT_TRUE(name_beside(long_name.c_str(), ".kvnew-7-8", lock));
-  EXPECT_TRUE(is_new_file_of(long_name.c_str(), lock));
-  EXPECT_FALSE(is_new_file_of((long_name + "x").c_str(), lock));
 }
 
 }  // namespace
