@@ -39,14 +39,14 @@ class ConsoleTest : public ScratchDir {
   }
 };
 
-TEST_F(ConsoleTest, OneLineIsOneAnswerWhateverItsLength) {
-  struct line_case {
+TEST_F(ConsoleTest, OneLineIsOneAnswerWhateverItsLengthAndNulBytesEndLines) {
+  struct answer_case {
     const char *what;
     std::string input;
     std::vector<std::string> answers;
   };
   const std::string x255(255, 'x');
-  const line_case cases[] = {
+  const answer_case cases[] = {
       {"short lines", "12\n3\n", {"12", "3"}},
       {"empty lines", "\n\n", {"", ""}},
       {"no input", "", {}},
@@ -66,25 +66,12 @@ TEST_F(ConsoleTest, OneLineIsOneAnswerWhateverItsLength) {
       {"a last line without a line feed", "1\n7", {"1", "7"}},
       {"a long last line without a line feed", x255 + "zzz", {x255}},
       {"a carriage return is text", "1\r\n", {"1\r"}},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(answers(c.input), c.answers);
-  }
-}
-
-TEST_F(ConsoleTest, NulBytesEndLinesSoThatAStreamOfThemEnds) {
-  struct nul_case {
-    const char *what;
-    std::string input;
-    std::vector<std::string> answers;
-  };
-  const std::string x255(255, 'x');
-  const nul_case cases[] = {
-      {"within a line", "ab\0cd\n"s, {"ab", "cd"}},
-      {"alone, without line feeds", "\0\0\0"s, {"", "", ""}},
-      {"past the first 255 characters", x255 + "yy" + '\0' + "3\n", {x255, "3"}},
-      {"more than 255 of them", std::string(300, '\0'), std::vector<std::string>(300, "")},
+      // A NUL byte ends a line as a line feed does, so that a stream of
+      // them ends.
+      {"a NUL within a line", "ab\0cd\n"s, {"ab", "cd"}},
+      {"NULs alone, without line feeds", "\0\0\0"s, {"", "", ""}},
+      {"a NUL past the first 255 characters", x255 + "yy" + '\0' + "3\n", {x255, "3"}},
+      {"more than 255 NULs", std::string(300, '\0'), std::vector<std::string>(300, "")},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,11 +92,18 @@ TEST(Shown, ControlCharactersShowVisibly) {
       {"caf\xc3\xa9.bin", "caf\xc3\xa9.bin"},  // UTF-8 passes as it is
       // C1 controls, a byte alone or in UTF-8, show as cat -v shows them;
       // continuation bytes in the same range (\xc3\x9f is sharp s) do not.
-      {"a\x9b""2Jb", "aM-^[2Jb"},
-      {"a\xc2\x9b""2Jb\xc2\x80", "aM-^[2JbM-^@"},
-      {"stra\xc3\x9f""e \xe2\x82\xac \xf0\x9f\x98\x80", "stra\xc3\x9f""e \xe2\x82\xac \xf0\x9f\x98\x80"},
-      {"\xc2\xa0 \xc2", "\xc2\xa0 \xc2"},    // no-break space; a lead byte at the end
-      {"\xe2\x9b", "\xe2M-^["},                  // a character cut short
+      {"a\x9b"
+       "2Jb",
+       "aM-^[2Jb"},
+      {"a\xc2\x9b"
+       "2Jb\xc2\x80",
+       "aM-^[2JbM-^@"},
+      {"stra\xc3\x9f"
+       "e \xe2\x82\xac \xf0\x9f\x98\x80",
+       "stra\xc3\x9f"
+       "e \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"\xc2\xa0 \xc2", "\xc2\xa0 \xc2"},  // no-break space; a lead byte at the end
+      {"\xe2\x9b", "\xe2M-^["},            // a character cut short
       {std::string(SHOWN_TEXT_MAX, '\x9b'), repeat("M-^[", SHOWN_TEXT_MAX)},
       {std::string(SHOWN_TEXT_MAX, 'n'), std::string(SHOWN_TEXT_MAX, 'n')},
       {std::string(SHOWN_TEXT_MAX + 1, 'n'), std::string(SHOWN_TEXT_MAX, 'n') + "..."},
