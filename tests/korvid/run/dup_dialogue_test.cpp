@@ -199,24 +199,33 @@ TEST_F(DuplicateDialogueTest, SelectionThreeSwitchesToAStandingChoiceMidFile) {
   EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", SECOND_VALUE}, {"m", SECOND_VALUE}}));
 }
 
-TEST_F(DuplicateDialogueTest, EqualDatesKeepTheFirstEntryUnderEitherChoice) {
-  for (int choice : {1, 2}) {
-    SCOPED_TRACE(choice);
-    dup_set = choice;
-    ScopedList list(entry_list{{"k", FIRST_VALUE}});
-    const std::string output = merge(stored("k,other,2001-03-02,23:59"), list.get());
-    EXPECT_EQ(output, H + (choice == 1 ? LATEST : EARLIEST));
-    EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", FIRST_VALUE}}));
+// A standing choice compares the dates as the numbers they read as; equal
+// dates keep the first entry under either choice.
+TEST_F(DuplicateDialogueTest, StandingChoicesCompareDateNumbersAndKeepTheFirstWhenEqual) {
+  struct date_case {
+    const char *what;
+    int choice;  // dup_set
+    const char *first_value;
+    const char *second_line;
+    std::string output;
+    const char *kept_value;
+  };
+  const date_case cases[] = {
+      {"equal dates, latest", 1, FIRST_VALUE, "k,other,2001-03-02,23:59", H + LATEST, FIRST_VALUE},
+      {"equal dates, earliest", 2, FIRST_VALUE, "k,other,2001-03-02,23:59", H + EARLIEST,
+       FIRST_VALUE},
+      // 03-02-2001 reads as 3022001, below 20000101, so the latest choice
+      // takes the entry dated 2000.
+      {"a date read as its number", 1, "a,03-02-2001,10:00", "k,b,2000-01-01,11:00", H + LATEST,
+       "b,2000-01-01,11:00"},
+  };
+  for (const date_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    dup_set = c.choice;
+    ScopedList list(entry_list{{"k", c.first_value}});
+    EXPECT_EQ(merge(stored(c.second_line), list.get()), c.output);
+    EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", c.kept_value}}));
   }
-}
-
-TEST_F(DuplicateDialogueTest, DatesCompareAsTheirDateNumbers) {
-  // 03-02-2001 reads as 3022001, below 20000101, so the latest choice takes
-  // the entry dated 2000.
-  dup_set = 1;
-  ScopedList list(entry_list{{"k", "a,03-02-2001,10:00"}});
-  EXPECT_EQ(merge(stored("k,b,2000-01-01,11:00"), list.get()), H + LATEST);
-  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", "b,2000-01-01,11:00"}}));
 }
 
 TEST_F(DuplicateDialogueTest, SelectionShowsFieldsWholeWithDecodingSpaces) {
