@@ -63,6 +63,6 @@ shown_database show_database(const unsigned char *bytes, size_t size, const data
     }
     note(walk.reader.offset, TAIL_PROBLEM);
   }
-  shown.lines = walk.lines;
+  shown.lines = walk.judgement.lines;
   return shown;
 }

@@ -64,8 +64,71 @@ const char *constants_problem(const unsigned char *bytes, size_t size) {
   return "a constants line that would not be written back as it reads";
 }
 
+namespace {
+
+// What a merge could not keep of the line reader has just read with
+// result, and where that problem is; null when it keeps the line.
+const char *line_problem(const db_reader &reader, entry_result result, size_t *offset) {
+  *offset = reader.line_start;
+  switch (result) {
+    case ENTRY_TOO_LONG:
+      return TOO_LONG_PROBLEM;
+    case ENTRY_DAMAGED:
+      *offset = reader.damage_offset;
+      return line_damage_text(reader.damage);
+    case ENTRY_READ:
+    case ENTRY_CONSTANTS:
+    case ENTRY_END:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+database_judgement begin_judgement(const unsigned char *bytes, size_t size) {
+  database_judgement judgement{database_verdict{DATABASE_SOUND, 0, 0, "", 0, 0, 0}, 0};
+  database_verdict &verdict = judgement.verdict;
+  if (!is_database_start(bytes, size)) {
+    note_problem(&verdict, DATABASE_MALFORMED, 0, 0, "not a database file");
+  } else if (const char *problem = constants_problem(bytes, size)) {
+    note_problem(&verdict, DATABASE_DAMAGED, 0, 0, problem);
+  }
+  return judgement;
+}
+
+void judge_stored_line(database_judgement *judgement, const db_reader &reader,
+                       entry_result result) {
+  database_verdict &verdict = judgement->verdict;
+  if (result == ENTRY_END) return;
+  const bool first = judgement->lines++ == 0;
+  // Bytes that begin with no stored line are no database: what a reader
+  // makes of them after that says nothing more.
+  if (verdict.status == DATABASE_MALFORMED) return;
+  // Only the first line gives the constants; readers pass over the others.
+  if (result == ENTRY_CONSTANTS && !first) {
+    ++verdict.later_constants_lines;
+  } else if ((result == ENTRY_READ || result == ENTRY_CONSTANTS) && reader.hidden_text) {
+    ++verdict.hidden_text_lines;
+  }
+  size_t offset = 0;
+  if (const char *problem = line_problem(reader, result, &offset)) {
+    note_problem(&verdict, DATABASE_DAMAGED, offset, judgement->lines - 1, problem);
+  }
+}
+
+database_verdict end_judgement(database_judgement *judgement, const db_reader &reader) {
+  database_verdict &verdict = judgement->verdict;
+  if (verdict.status == DATABASE_MALFORMED) return verdict;
+  if (reader.offset < reader.size) {
+    note_problem(&verdict, DATABASE_DAMAGED, reader.offset, judgement->lines, TAIL_PROBLEM);
+  }
+  if (verdict.problems == 0) verdict.lines = judgement->lines;
+  return verdict;
+}
+
 database_walk start_database_walk(const unsigned char *bytes, size_t size) {
-  return database_walk{make_reader(bytes, size), 0, 0, 0};
+  return database_walk{make_reader(bytes, size), begin_judgement(bytes, size)};
 }
 
 bool walk_next_line(database_walk *walk, judged_line *judged) {
@@ -73,32 +136,11 @@ bool walk_next_line(database_walk *walk, judged_line *judged) {
   entry_text entry;
   const entry_result result = read_stored_entry(&reader, &entry);
   if (result == ENTRY_END) return false;
-  const bool first = walk->lines++ == 0;
+  judge_stored_line(&walk->judgement, reader, result);
   *judged = judged_line{reader.line_start, reader.line, true, reader.text_size, nullptr,
                         reader.line_start};
-  switch (result) {
-    case ENTRY_READ:
-      if (reader.hidden_text) ++walk->hidden_text_lines;
-      break;
-    case ENTRY_CONSTANTS:
-      // Only the first line gives the constants; readers pass over the others.
-      if (!first) {
-        ++walk->later_constants_lines;
-      } else if (reader.hidden_text) {
-        ++walk->hidden_text_lines;
-      }
-      break;
-    case ENTRY_TOO_LONG:
-      judged->problem = TOO_LONG_PROBLEM;
-      break;
-    case ENTRY_DAMAGED:
-      judged->readable = reader.damage != DAMAGE_GROUP_LEAD;
-      judged->problem = line_damage_text(reader.damage);
-      judged->problem_offset = reader.damage_offset;
-      break;
-    case ENTRY_END:
-      break;
-  }
+  judged->readable = !(result == ENTRY_DAMAGED && reader.damage == DAMAGE_GROUP_LEAD);
+  judged->problem = line_problem(reader, result, &judged->problem_offset);
   return true;
 }
 
@@ -107,26 +149,10 @@ size_t walk_tail_size(const database_walk &walk) {
 }
 
 database_verdict judge_database(const unsigned char *bytes, size_t size) {
-  database_verdict verdict{DATABASE_SOUND, 0, 0, "", 0, 0, 0};
-  if (!is_database_start(bytes, size)) {
-    note_problem(&verdict, DATABASE_MALFORMED, 0, 0, "not a database file");
-    return verdict;
-  }
-  if (const char *problem = constants_problem(bytes, size)) {
-    note_problem(&verdict, DATABASE_DAMAGED, 0, 0, problem);
-  }
   database_walk walk = start_database_walk(bytes, size);
+  if (walk.judgement.verdict.status == DATABASE_MALFORMED) return walk.judgement.verdict;
   judged_line line;
   while (walk_next_line(&walk, &line)) {
-    if (line.problem != nullptr) {
-      note_problem(&verdict, DATABASE_DAMAGED, line.problem_offset, walk.lines - 1, line.problem);
-    }
   }
-  if (walk_tail_size(walk) > 0) {
-    note_problem(&verdict, DATABASE_DAMAGED, walk.reader.offset, walk.lines, TAIL_PROBLEM);
-  }
-  if (verdict.problems == 0) verdict.lines = walk.lines;
-  verdict.hidden_text_lines = walk.hidden_text_lines;
-  verdict.later_constants_lines = walk.later_constants_lines;
-  return verdict;
+  return end_judgement(&walk.judgement, walk.reader);
 }

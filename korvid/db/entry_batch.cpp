@@ -24,13 +24,14 @@ const char *keep_text(entry_batch *batch, const char *text, size_t length) {
 
 }  // namespace
 
-void fill_batch(db_reader *reader, entry_batch *batch) {
+void fill_batch(db_reader *reader, entry_batch *batch, database_judgement *judgement) {
   batch->count = 0;
   batch->text_used = 0;
   batch->last = false;
   while (!batch_full(*batch)) {
     entry_text text;
     const entry_result result = read_stored_entry(reader, &text);
+    if (judgement != nullptr) judge_stored_line(judgement, *reader, result);
     if (result == ENTRY_END) {
       batch->last = true;
       return;

@@ -53,6 +53,25 @@ bool is_database_start(const unsigned char *bytes, size_t size);
 // are none). The problem is at byte 0.
 const char *constants_problem(const unsigned char *bytes, size_t size);
 
+// The judgement a stored line at a time, for a reader that reads the lines
+// itself: the walk below, and a merge's entry batches, which judge a file
+// as they decode it (fill_batch), so that it is decoded once.
+struct database_judgement {
+  database_verdict verdict;  // so far
+  size_t lines;              // stored lines judged so far
+};
+
+// Judges the start of bytes and the first line's constants.
+database_judgement begin_judgement(const unsigned char *bytes, size_t size);
+
+// Judges the stored line that reader has just read with result.
+void judge_stored_line(database_judgement *judgement, const db_reader &reader,
+                       entry_result result);
+
+// Judges what follows the last stored line the reader read, at its end, and
+// gives the verdict.
+database_verdict end_judgement(database_judgement *judgement, const db_reader &reader);
+
 // One stored line as the judgement sees it.
 struct judged_line {
   size_t start;           // where the stored line begins in the bytes
@@ -66,9 +85,7 @@ struct judged_line {
 // A walk over the stored lines of bytes that must outlive it.
 struct database_walk {
   db_reader reader;
-  size_t lines;                  // stored lines walked so far
-  size_t hidden_text_lines;      // of them, entries and the first constants line with hidden text
-  size_t later_constants_lines;  // of them, constants lines after the first line
+  database_judgement judgement;  // of the lines walked so far
 };
 
 database_walk start_database_walk(const unsigned char *bytes, size_t size);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "db_check.h"
 #include "db_reader.h"
 #include "list.h"
 
@@ -33,8 +34,10 @@ struct entry_batch {
 };
 
 // Reads entries into batch, replacing what it held, until it is full or
-// the reader is at the end (last is then set; count may be 0).
-void fill_batch(db_reader *reader, entry_batch *batch);
+// the reader is at the end (last is then set; count may be 0). Every stored
+// line read is judged into *judgement too, unless it is null: begun on the
+// reader's bytes, and ended once a batch is the last.
+void fill_batch(db_reader *reader, entry_batch *batch, database_judgement *judgement = nullptr);
 
 // A large list's name index is far beyond the caches, and a lookup would
 // otherwise wait on memory alone: the memory an entry's lookup in list will
