@@ -6,7 +6,7 @@
 #include "console.h"
 #include "db_writer.h"
 #include "file_replace.h"
-#include "interrupt_cleanup.h"
+#include "interrupt_notice.h"
 #include "korvid_cat.h"
 
 shown_text cat_name(const char *path) {

@@ -248,10 +248,7 @@ int file_replace_commit(file_replacement *replacement) {
   hold_interrupts();
   const int renamed = platform_rename_over(replacement->temporary, replacement->target,
                                            replacement->error, replacement->warning);
-  if (renamed == 0) {
-    keep_new_file_on_interrupt();
-    say_nothing_on_interrupt();
-  }
+  if (renamed == 0) keep_new_file_on_interrupt(true);
   release_interrupts();
   if (renamed != 0) return fail(replacement);
   replacement->temporary[0] = '\0';
@@ -267,6 +264,6 @@ void file_replace_abandon(file_replacement *replacement) {
   if (replacement->temporary[0] != '\0') {
     platform_remove(replacement->temporary);
     replacement->temporary[0] = '\0';
-    keep_new_file_on_interrupt();
+    keep_new_file_on_interrupt(false);
   }
 }

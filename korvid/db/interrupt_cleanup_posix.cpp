@@ -1,7 +1,5 @@
-// Removing a run's scratch files when it is interrupted, on POSIX systems.
-#include <fcntl.h>
+// Removing a save's new file when the run is interrupted, on POSIX systems.
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -17,33 +15,15 @@ constexpr int INTERRUPTS[] = {SIGINT, SIGTERM, SIGHUP};
 // guarded by a flag, set only once what it guards is complete.
 char new_file[REPLACE_PATH_SIZE];
 volatile sig_atomic_t new_file_armed = 0;
-
-char lock_base[REPLACE_PATH_SIZE];
-int lock_directory = -1;
-int lock_fd = -1;
-volatile sig_atomic_t lock_armed = 0;
-
-char message[REPLACE_PATH_SIZE];
-size_t message_length = 0;
-volatile sig_atomic_t message_armed = 0;
+volatile sig_atomic_t target_replaced = 0;
+interrupt_step volatile step_above = nullptr;
 
 bool installed = false;
 sigset_t held_previous;
 
-void remove_lock() {
-  struct stat opened;
-  struct stat named;
-  if (fstat(lock_fd, &opened) == 0 &&
-      fstatat(lock_directory, lock_base, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
-    unlinkat(lock_directory, lock_base, 0);
-  }
-}
-
 void on_interrupt(int signal_number) {
   if (new_file_armed) unlink(new_file);
-  if (lock_armed) remove_lock();
-  if (message_armed) (void)!write(STDERR_FILENO, message, message_length);
+  if (interrupt_step step = step_above) step(target_replaced != 0);
   // End as the signal asks: with the default action the status tells the
   // parent which signal it was.
   struct sigaction action;
@@ -86,35 +66,18 @@ void end_on_interrupt() {
 void remove_new_file_on_interrupt(const char *name) {
   install_handlers();
   new_file_armed = 0;
+  target_replaced = 0;
   new_file_armed = copy_name(new_file, name) ? 1 : 0;
 }
 
-void keep_new_file_on_interrupt() {
+void keep_new_file_on_interrupt(bool replaced) {
   new_file_armed = 0;
+  if (replaced) target_replaced = 1;
 }
 
-void remove_lock_on_interrupt(intptr_t directory, const char *base, intptr_t lock) {
+void also_on_interrupt(interrupt_step step) {
   install_handlers();
-  lock_armed = 0;
-  lock_directory = static_cast<int>(directory);
-  lock_fd = static_cast<int>(lock);
-  lock_armed = copy_name(lock_base, base) ? 1 : 0;
-}
-
-void keep_lock_on_interrupt() {
-  lock_armed = 0;
-}
-
-void say_on_interrupt(const char *text) {
-  install_handlers();
-  message_armed = 0;
-  if (!copy_name(message, text)) return;
-  message_length = std::strlen(message);
-  message_armed = 1;
-}
-
-void say_nothing_on_interrupt() {
-  message_armed = 0;
+  step_above = step;
 }
 
 void hold_interrupts() {

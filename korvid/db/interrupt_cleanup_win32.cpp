@@ -14,8 +14,8 @@ namespace {
 // the main thread holds interrupts.
 char new_file[REPLACE_PATH_SIZE];
 volatile LONG new_file_armed = 0;
-char message[REPLACE_PATH_SIZE];
-volatile LONG message_armed = 0;
+volatile LONG target_replaced = 0;
+interrupt_step volatile step_above = nullptr;
 
 bool installed = false;
 CRITICAL_SECTION held;
@@ -39,13 +39,9 @@ BOOL WINAPI on_control(DWORD event) {
   }
   EnterCriticalSection(&held);
   // Files are opened with delete sharing, so a file still open is removed
-  // once the ending process closes it. The lock file is deleted on close.
+  // once the ending process closes it.
   if (new_file_armed != 0) DeleteFileA(new_file);
-  if (message_armed != 0) {
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)),
-              &written, nullptr);
-  }
+  if (interrupt_step step = step_above) step(target_replaced != 0);
   // Ended here, with the main thread wherever it stands and the critical
   // section still held, so that nothing more is written or saved. The
   // system's own ending would report success.
@@ -60,17 +56,6 @@ void install_handler() {
   SetConsoleCtrlHandler(on_control, TRUE);
 }
 
-// Copies text into buffer (REPLACE_PATH_SIZE bytes) and then sets armed; a
-// text that does not fit leaves it unarmed.
-void arm(volatile LONG *armed, char *buffer, const char *text) {
-  install_handler();
-  InterlockedExchange(armed, 0);
-  const size_t length = std::strlen(text);
-  if (length >= REPLACE_PATH_SIZE) return;
-  std::memcpy(buffer, text, length + 1);
-  InterlockedExchange(armed, 1);
-}
-
 }  // namespace
 
 void end_on_interrupt() {
@@ -78,27 +63,23 @@ void end_on_interrupt() {
 }
 
 void remove_new_file_on_interrupt(const char *name) {
-  arm(&new_file_armed, new_file, name);
-}
-
-void keep_new_file_on_interrupt() {
-  InterlockedExchange(&new_file_armed, 0);
-}
-
-// The lock file is opened to be deleted when its handle closes, which the
-// system does however the process ends.
-void remove_lock_on_interrupt(intptr_t, const char *, intptr_t) {
   install_handler();
+  InterlockedExchange(&new_file_armed, 0);
+  InterlockedExchange(&target_replaced, 0);
+  const size_t length = std::strlen(name);
+  if (length >= REPLACE_PATH_SIZE) return;
+  std::memcpy(new_file, name, length + 1);
+  InterlockedExchange(&new_file_armed, 1);
 }
 
-void keep_lock_on_interrupt() {}
-
-void say_on_interrupt(const char *text) {
-  arm(&message_armed, message, text);
+void keep_new_file_on_interrupt(bool replaced) {
+  InterlockedExchange(&new_file_armed, 0);
+  if (replaced) InterlockedExchange(&target_replaced, 1);
 }
 
-void say_nothing_on_interrupt() {
-  InterlockedExchange(&message_armed, 0);
+void also_on_interrupt(interrupt_step step) {
+  install_handler();
+  step_above = step;
 }
 
 void hold_interrupts() {

@@ -28,6 +28,11 @@ lock_result lock_take(const char *lock_name, output_lock *lock);
 // lock. Nothing happens when nothing is held.
 void lock_release(output_lock *lock);
 
+// Removes the lock file of the lock held, if any, while it is still the
+// file locked, from an interrupt's handler (run_interrupt.h). In the
+// Windows build the system deletes it as the process ends.
+void remove_lock_in_interrupt();
+
 // What the output target is: OUTPUT_TAKEN for a regular file or none yet,
 // OUTPUT_NOT_REGULAR for a FIFO, a device or a socket, OUTPUT_UNREADABLE
 // for a directory or what cannot be told.

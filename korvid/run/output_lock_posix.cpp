@@ -1,6 +1,7 @@
 // Taking an output file on POSIX systems (Linux): flock(2) on a lock file
 // beside it, and what the file system says of replacing the output.
 #include <fcntl.h>
+#include <signal.h>
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -13,6 +14,7 @@
 #include "file_names.h"
 #include "file_replace.h"
 #include "interrupt_cleanup.h"
+#include "run_interrupt.h"
 #include "output_lock_platform.h"
 
 namespace {
@@ -50,6 +52,27 @@ bool still_named(int directory, const char *base, int fd) {
 
 const char *base_of(const char *name) {
   return name + directory_length(name);
+}
+
+// The lock an interrupt removes: its file base in the open directory, while
+// that name still leads to the file locked through the open lock, found
+// through the directory opened at the start and never by its path again.
+// The handler may run at any point of the main flow, so what it reads is
+// guarded by a flag, set only once what it guards is complete.
+char armed_base[REPLACE_PATH_SIZE];
+int armed_directory = -1;
+int armed_fd = -1;
+volatile sig_atomic_t lock_armed = 0;
+
+void remove_lock_on_interrupt(int directory, const char *base, int fd) {
+  take_part_in_interrupts();
+  lock_armed = 0;
+  const size_t length = std::strlen(base);
+  if (length >= sizeof armed_base) return;
+  std::memcpy(armed_base, base, length + 1);
+  armed_directory = directory;
+  armed_fd = fd;
+  lock_armed = 1;
 }
 
 // Opens the lock file base in directory read-only, creating it if missing,
@@ -140,9 +163,15 @@ lock_result lock_take(const char *lock_name, output_lock *lock) {
   return LOCK_TAKEN;
 }
 
+void remove_lock_in_interrupt() {
+  if (lock_armed && still_named(armed_directory, armed_base, armed_fd)) {
+    unlinkat(armed_directory, armed_base, 0);
+  }
+}
+
 void lock_release(output_lock *lock) {
   if (lock->file == LOCK_NO_HANDLE) return;
-  keep_lock_on_interrupt();
+  lock_armed = 0;
   const int directory = static_cast<int>(lock->directory);
   const int fd = static_cast<int>(lock->file);
   const char *base = base_of(lock->name);

@@ -75,14 +75,16 @@ lock_result lock_take(const char *lock_name, output_lock *lock) {
   FILE_DISPOSITION_INFO delete_on_close{TRUE};
   SetFileInformationByHandle(file, FileDispositionInfo, &delete_on_close, sizeof delete_on_close);
   lock->file = reinterpret_cast<intptr_t>(file);
-  remove_lock_on_interrupt(LOCK_NO_HANDLE, lock_name, lock->file);
   release_interrupts();
   return LOCK_TAKEN;
 }
 
+// The lock file is opened to be deleted when its handle closes, which the
+// system does however the process ends.
+void remove_lock_in_interrupt() {}
+
 void lock_release(output_lock *lock) {
   if (lock->file == LOCK_NO_HANDLE) return;
-  keep_lock_on_interrupt();
   CloseHandle(reinterpret_cast<HANDLE>(lock->file));
   lock->file = LOCK_NO_HANDLE;
 }

@@ -2,6 +2,8 @@
 // (process_setup_posix.cpp, process_setup_win32.cpp).
 #pragma once
 
+#include <cstddef>
+
 // How standard output is to reach a person at a terminal.
 enum terminal_output : int {
   OUTPUT_NOT_A_TERMINAL = 0,  // a file, a pipe, a device
@@ -12,3 +14,7 @@ enum terminal_output : int {
 // Called by prepare_process before standard output is first used; tells
 // what standard output is.
 terminal_output prepare_platform_process();
+
+// Writes text to standard error at once, past any buffer, in a way that is
+// safe in an interrupt's handler.
+void write_standard_error_now(const char *text, size_t length);

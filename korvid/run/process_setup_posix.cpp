@@ -17,3 +17,7 @@ terminal_output prepare_platform_process() {
   sigaction(SIGPIPE, &action, nullptr);
   return isatty(STDOUT_FILENO) ? OUTPUT_LINE_BUFFERED : OUTPUT_NOT_A_TERMINAL;
 }
+
+void write_standard_error_now(const char *text, size_t length) {
+  (void)!write(STDERR_FILENO, text, length);
+}

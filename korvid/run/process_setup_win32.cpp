@@ -12,3 +12,8 @@ terminal_output prepare_platform_process() {
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ? OUTPUT_FLUSHED_BY_US
                                                                 : OUTPUT_NOT_A_TERMINAL;
 }
+
+void write_standard_error_now(const char *text, size_t length) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(length), &written, nullptr);
+}

@@ -1,0 +1,45 @@
+// The run's part when an interrupt ends the process.
+#include "interrupt_notice.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "interrupt_cleanup.h"
+#include "output_lock_platform.h"
+#include "process_setup_platform.h"
+#include "run_interrupt.h"
+
+namespace {
+
+// The handler may run at any point of the main flow (on another thread in
+// the Windows build), so the notice is guarded by a flag, set only once the
+// text beside it is complete.
+char notice[NOTICE_TEXT_MAX + 1];
+size_t notice_length = 0;
+std::atomic<bool> notice_armed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler may read the flag");
+
+void on_interrupt(bool output_replaced) {
+  remove_lock_in_interrupt();
+  if (!output_replaced && notice_armed.load()) write_standard_error_now(notice, notice_length);
+}
+
+}  // namespace
+
+void take_part_in_interrupts() {
+  also_on_interrupt(on_interrupt);
+}
+
+void say_on_interrupt(const char *text) {
+  take_part_in_interrupts();
+  notice_armed.store(false);
+  const size_t length = std::strlen(text);
+  if (length > NOTICE_TEXT_MAX) return;
+  std::memcpy(notice, text, length + 1);
+  notice_length = length;
+  notice_armed.store(true);
+}
+
+void say_nothing_on_interrupt() {
+  notice_armed.store(false);
+}
