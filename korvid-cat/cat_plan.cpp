@@ -282,7 +282,7 @@ void say_totals(plan_run &plan) {
 // them. false when memory ran out.
 bool plan_inputs(plan_run &plan, const run_request &request, entry_batch &batch) {
   file_bytes buffer;
-  const list_node *node = list_next(list_first(request.inputs));
+  const list_node *node = first_input_after_output(request);
   for (; node != nullptr; node = list_next(node)) {
     char name[NAME_SIZE] = {};
     std::snprintf(name, sizeof name, "%s", list_name_text(node));

@@ -172,3 +172,7 @@ request_outcome gather_run_request(int argc, char **argv, const console &io, run
   request.inputs = inputs;
   return REQUEST_READY;
 }
+
+const list_node *first_input_after_output(const run_request &request) {
+  return list_next(list_first(request.inputs));
+}

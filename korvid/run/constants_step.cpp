@@ -137,13 +137,16 @@ void use_default_constants(int zoom_flag, const console &io) {
 
 }  // namespace
 
-void settle_constants(const unsigned char *output_bytes, size_t size, int zoom_flag,
-                      const console &io) {
+constants_line settle_constants(const unsigned char *output_bytes, size_t size, int zoom_flag,
+                                const console &io) {
   char constants[CONST_LINE_SIZE] = {};
   if (read_constants_bytes(output_bytes, size, constants) != CONSTANTS_FOUND) {
     use_default_constants(zoom_flag, io);
-    return;
+  } else {
+    set_const_line(constants);
+    if (zoom_flag == 1) zoom_found_constants(constants, io);
   }
-  set_const_line(constants);
-  if (zoom_flag == 1) zoom_found_constants(constants, io);
+  constants_line settled;
+  std::memcpy(settled.text, haystack_const_line, sizeof settled.text);
+  return settled;
 }

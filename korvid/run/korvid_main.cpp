@@ -1,15 +1,47 @@
-// One whole run: the command line, the output taken, the constants, the
-// merge pass.
+// One whole run: the command line, then the output taken with its entries,
+// the constants settled, the inputs merged and the merged file saved.
 #include "korvid_main.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "command_line.h"
 #include "constants_step.h"
-#include "interrupt_cleanup.h"
+#include "interrupt_notice.h"
 #include "merge_pass.h"
 #include "output_file.h"
+
+namespace {
+
+// From the moment the output is taken an interrupt says what it left: the
+// output as it was.
+void say_output_kept_on_interrupt(const char *output_name) {
+  char interrupted[sizeof(shown_text) + 64];
+  std::snprintf(interrupted, sizeof interrupted, "korvid: interrupted; %s was not replaced.\n",
+                shown(output_name).text);
+  say_on_interrupt(interrupted);
+}
+
+// The run once its command line is gathered. true when the output was
+// replaced by the merged file.
+bool merge_and_save(const run_request &request, const console &io) {
+  say_output_kept_on_interrupt(request.output_name);
+  output_file output;
+  run_entries entries{};
+  bool saved = false;
+  // The output first: locked against other runs, read whole once, judged
+  // as its entries are gathered. Nothing is asked before it is taken.
+  if (take_output_entries(request.output_name, &output, &entries, io)) {
+    const constants_line constants =
+        settle_constants(output.bytes.data(), output.bytes.size(), request.zoom_flag, io);
+    saved = merge_inputs(request, output, &entries, io) &&
+            save_merged(request.output_name, output, constants, entries.merged, io);
+  }
+  release_entries(&entries);
+  release_output(&output);
+  return saved;
+}
+
+}  // namespace
 
 int korvid_main(int argc, char **argv, const console &io) {
   run_request request;
@@ -23,23 +55,7 @@ int korvid_main(int argc, char **argv, const console &io) {
     case REQUEST_FAILED:
       return EXIT_NOT_SAVED;
   }
-  // From here an interrupt says what it left: the output as it was.
-  char interrupted[sizeof(shown_text) + 64];
-  std::snprintf(interrupted, sizeof interrupted, "korvid: interrupted; %s was not replaced.\n",
-                shown(request.output_name).text);
-  say_on_interrupt(interrupted);
-  // The output is taken before anything else: locked against other runs and
-  // read whole, once. The constants and its entries come from those bytes.
-  output_file output;
-  bool saved = false;
-  const output_status taken = take_output(request.output_name, &output);
-  if (taken == OUTPUT_TAKEN) {
-    settle_constants(output.bytes.data(), output.bytes.size(), request.zoom_flag, io);
-    saved = merge_inputs(request, output, io);
-  } else {
-    report_output_refusal(taken, output, request.output_name, io);
-  }
-  release_output(&output);
+  const bool saved = merge_and_save(request, io);
   list_free(&request.inputs);
   return saved ? EXIT_DONE : EXIT_NOT_SAVED;
 }

@@ -15,15 +15,22 @@
 
 namespace {
 
+// A later entry of a key that list holds as held: an identical repeat
+// (from another file, or within this one) is silent, another value is
+// settled with the user. false when memory ran out.
+bool settle_entry(const console &io, list_header *list, const char *key, const char *held,
+                  const char *value) {
+  if (std::strcmp(held, value) == 0) return true;
+  return resolve_duplicate(io, list, key, held, value);
+}
+
 // false when the list could not take the entry: memory ran out.
 bool merge_entry(const console &io, list_header *list, const batch_entry &entry) {
   char found[LIST_SLOT_SIZE];
   if (list_search_ready(list, NATURE_STR_STR, entry.key, &entry.lookup, found) == 0) {
     return list_append(list, NATURE_STR_STR, entry.key, entry.value) != 0;
   }
-  // An identical repeat (from another file, or within this one) is silent.
-  if (std::strcmp(found, entry.value) == 0) return true;
-  return resolve_duplicate(io, list, entry.key, found, entry.value);
+  return settle_entry(io, list, entry.key, found, entry.value);
 }
 
 merge_status merge_batch(const console &io, const char *name, list_header *list,
@@ -59,21 +66,76 @@ entry_batch *new_batch() {
   return memory == nullptr ? nullptr : new (memory) entry_batch;
 }
 
+// Reads bytes a batch at a time, each handed to take_batch (which returns
+// MERGE_DONE to go on), judging every stored line into *judgement unless it
+// is null. The reader is left where the reading stopped.
+template <typename take>
+merge_status read_in_batches(db_reader *reader, database_judgement *judgement,
+                             const take &take_batch) {
+  const std::unique_ptr<entry_batch, batch_release> batch(new_batch());
+  if (batch == nullptr) return MERGE_OUT_OF_MEMORY;
+  merge_status status = MERGE_DONE;
+  do {
+    fill_batch(reader, batch.get(), judgement);
+    status = take_batch(*batch);
+  } while (status == MERGE_DONE && !batch->last);
+  return status;
+}
+
+// The first entry of each key goes into list; every later one into
+// repeats, to be settled once the run may ask. Nothing else is taken.
+merge_status gather_batch(list_header *list, list_header *repeats, const entry_batch &batch) {
+  ready_batch_start(list, batch);
+  for (int i = 0; i < batch.count; ++i) {
+    ready_batch_ahead(list, batch, i);
+    const batch_entry &entry = batch.entries[i];
+    if (entry.result != ENTRY_READ) continue;
+    char held[LIST_SLOT_SIZE];
+    const bool new_key =
+        list_search_ready(list, NATURE_STR_STR, entry.key, &entry.lookup, held) == 0;
+    const int taken = new_key ? list_append(list, NATURE_STR_STR, entry.key, entry.value)
+                              : list_append(repeats, NATURE_STR_STR, entry.key, entry.value);
+    if (taken == 0) return MERGE_OUT_OF_MEMORY;
+  }
+  return MERGE_DONE;
+}
+
 }  // namespace
 
 merge_status merge_entries_of(const console &io, const char *name, const unsigned char *bytes,
                               size_t size, list_header *list, passed_over *passed) {
   *passed = passed_over{};
-  const std::unique_ptr<entry_batch, batch_release> batch(new_batch());
-  if (batch == nullptr) return MERGE_OUT_OF_MEMORY;
   db_reader reader = make_reader(bytes, size);
-  merge_status status = MERGE_DONE;
-  do {
-    fill_batch(&reader, batch.get());
-    status = merge_batch(io, name, list, *batch, passed);
-  } while (status == MERGE_DONE && !batch->last);
+  const merge_status status = read_in_batches(&reader, nullptr, [&](const entry_batch &batch) {
+    return merge_batch(io, name, list, batch, passed);
+  });
   passed->tail_bytes = size - reader.offset;
   return status;
+}
+
+merge_status gather_entries_of(const unsigned char *bytes, size_t size, list_header *list,
+                               list_header *repeats, database_verdict *verdict) {
+  database_judgement judgement = begin_judgement(bytes, size);
+  if (judgement.verdict.status == DATABASE_MALFORMED) {
+    *verdict = judgement.verdict;
+    return MERGE_DONE;
+  }
+  db_reader reader = make_reader(bytes, size);
+  const merge_status status = read_in_batches(&reader, &judgement, [&](const entry_batch &batch) {
+    return gather_batch(list, repeats, batch);
+  });
+  *verdict = end_judgement(&judgement, reader);
+  return status;
+}
+
+merge_status settle_repeats(const console &io, list_header *list, const list_header *repeats) {
+  for (const list_node *node = list_first(repeats); node != nullptr; node = list_next(node)) {
+    const char *key = list_name_text(node);
+    char held[LIST_SLOT_SIZE];
+    list_search(list, NATURE_STR_STR, key, held);
+    if (!settle_entry(io, list, key, held, list_type_text(node))) return MERGE_OUT_OF_MEMORY;
+  }
+  return MERGE_DONE;
 }
 
 merge_status merge_database_bytes(const console &io, const char *name, const unsigned char *bytes,

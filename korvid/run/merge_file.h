@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "console.h"
+#include "db_check.h"
 #include "merge_rules.h"
 #include "file_load.h"
 #include "list.h"
@@ -24,6 +25,21 @@ enum merge_status : int {
 // soon as the list cannot take an entry (it then holds what came before).
 merge_status merge_entries_of(const console &io, const char *name, const unsigned char *bytes,
                               size_t size, list_header *list, passed_over *passed);
+
+// The output's own entries, read and judged in one pass before anything is
+// asked: the first entry of each key goes into list (nature 100), every
+// later one into repeats (nature 100, in file order), to be settled by
+// settle_repeats once the run may ask. *verdict is the one judgement of the
+// bytes (judge_database's): the run takes the entries only from sound
+// bytes. MERGE_DONE, or MERGE_OUT_OF_MEMORY as soon as a list cannot take
+// an entry.
+merge_status gather_entries_of(const unsigned char *bytes, size_t size, list_header *list,
+                               list_header *repeats, database_verdict *verdict);
+
+// Settles every entry of repeats, in order, with the entry list holds for
+// its key, as a merge settles a duplicate: silent when identical, else by
+// the duplicate dialogue on io. MERGE_DONE, or MERGE_OUT_OF_MEMORY.
+merge_status settle_repeats(const console &io, list_header *list, const list_header *repeats);
 
 // merge_entries_of, after which one line on io.err says how much was
 // passed over and why, if anything was.

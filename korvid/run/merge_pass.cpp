@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "db_writer.h"
-#include "korvid.h"
 #include "merge_file.h"
 #include "merge_rules.h"
 
@@ -22,32 +21,28 @@ merge_status read_input(const char *name, const char *output_name, file_bytes &b
   return MERGE_DONE;
 }
 
-// The output file comes first in the input list. It was read at the start
-// of the run and is merged from those bytes, never read a second time: a
-// second read could fail, or find another file, and the merge would then
-// replace the output with the other inputs alone.
-merge_status read_output(const run_request &request, const output_file &output, list_header *merged,
-                         const console &io) {
+// The output's own entries were gathered when it was taken, from the bytes
+// read then, never read a second time: a second read could fail, or find
+// another file, and the merge would then replace the output with the other
+// inputs alone. Its repeated keys are settled now, in file order, as the
+// merge of any file settles them.
+merge_status settle_output_repeats(const char *output_name, const output_file &output,
+                                   run_entries *entries, const console &io) {
   if (!output.identity.exists) return MERGE_DONE;  // a new output: nothing to merge yet
-  console_print(io, "\n READ the BINARY file %s\n", shown(request.output_name).text);
-  // The output was judged whole when it was taken: what its merge passes
-  // over is said once the merged file has replaced it.
-  passed_over passed;
-  return merge_entries_of(io, request.output_name, output.bytes.data(), output.bytes.size(), merged,
-                          &passed);
+  console_print(io, "\n READ the BINARY file %s\n", shown(output_name).text);
+  return settle_repeats(io, entries->merged, entries->output_repeats);
 }
 
 merge_status read_every_input(const run_request &request, const output_file &output,
-                              list_header *merged, const console &io) {
-  merge_status status = read_output(request, output, merged, io);
+                              run_entries *entries, const console &io) {
+  merge_status status = settle_output_repeats(request.output_name, output, entries, io);
   // One buffer for every input file, so that its memory is touched once.
   file_bytes buffer;
-  // The first name is the output's own, merged above.
-  const list_node *node = list_next(list_first(request.inputs));
+  const list_node *node = first_input_after_output(request);
   for (; node != nullptr && status == MERGE_DONE; node = list_next(node)) {
     char input_name[NAME_SIZE] = {};
     std::snprintf(input_name, sizeof input_name, "%s", list_name_text(node));
-    status = read_input(input_name, request.output_name, buffer, merged, io);
+    status = read_input(input_name, request.output_name, buffer, entries->merged, io);
   }
   return status;
 }
@@ -79,35 +74,60 @@ bool report_out_of_memory(const char *output_name, const console &io) {
 
 }  // namespace
 
-bool merge_inputs(const run_request &request, const output_file &output, const console &io) {
-  list_header *merged = list_init();
-  if (merged == nullptr) return report_out_of_memory(request.output_name, io);
-  if (read_every_input(request, output, merged, io) != MERGE_DONE) {
-    list_free(&merged);
-    return report_out_of_memory(request.output_name, io);
+bool take_output_entries(const char *output_name, output_file *output, run_entries *entries,
+                         const console &io) {
+  output_status status = take_output(output_name, output);
+  if (status == OUTPUT_TAKEN) {
+    entries->merged = list_init();
+    entries->output_repeats = list_init();
+    if (entries->merged == nullptr || entries->output_repeats == nullptr ||
+        gather_entries_of(output->bytes.data(), output->bytes.size(), entries->merged,
+                          entries->output_repeats, &output->verdict) != MERGE_DONE) {
+      return report_out_of_memory(output_name, io);
+    }
+    status = verdict_on_output(output->verdict);
   }
-  const shown_text output_shown = shown(request.output_name);
+  if (status == OUTPUT_TAKEN) return true;
+  report_output_refusal(status, *output, output_name, io);
+  return false;
+}
+
+bool merge_inputs(const run_request &request, const output_file &output, run_entries *entries,
+                  const console &io) {
+  if (read_every_input(request, output, entries, io) == MERGE_DONE) return true;
+  return report_out_of_memory(request.output_name, io);
+}
+
+bool save_merged(const char *output_name, const output_file &output,
+                 const constants_line &constants, list_header *merged, const console &io) {
+  const shown_text output_shown = shown(output_name);
   console_print(io, "\n WRITE the MERGED BINARY file %s\n", output_shown.text);
   char reason[REPLACE_ERROR_SIZE];
   char warning[REPLACE_ERROR_SIZE];
-  const write_status saved = write_database_over(output.target, output.identity,
-                                                 haystack_const_line, merged, reason, warning);
-  if (saved == WRITE_FAILED) {
-    console_print(io, "\n ERROR: could not save the merged file %s: %s\n", output_shown.text,
-                  shown(reason).text);
+  const write_status saved = write_database_over(output.target, output.identity, constants.text,
+                                                 merged, reason, warning);
+  switch (saved) {
+    case WRITE_DONE:
+      report_not_kept(output_shown.text, output.verdict, io);
+      if (warning[0] != '\0') {
+        std::fprintf(io.err, "korvid: %s: %s\n", output_shown.text, shown(warning).text);
+      }
+      return true;
+    case WRITE_FAILED:
+      console_print(io, "\n ERROR: could not save the merged file %s: %s\n", output_shown.text,
+                    shown(reason).text);
+      return false;
+    case WRITE_TARGET_CHANGED:
+      console_print(io,
+                    "\n\nERROR: output file %s was changed by another program during the merge; "
+                    "it was not replaced.\n",
+                    output_shown.text);
+      return false;
   }
-  if (saved == WRITE_DONE) {
-    report_not_kept(output_shown.text, output.verdict, io);
-    if (warning[0] != '\0') {
-      std::fprintf(io.err, "korvid: %s: %s\n", output_shown.text, shown(warning).text);
-    }
-  }
-  list_free(&merged);
-  if (saved == WRITE_TARGET_CHANGED) {
-    console_print(io,
-                  "\n\nERROR: output file %s was changed by another program during the merge; it "
-                  "was not replaced.\n",
-                  output_shown.text);
-  }
-  return saved == WRITE_DONE;
+  return false;
+}
+
+void release_entries(run_entries *entries) {
+  list_free(&entries->merged);
+  list_free(&entries->output_repeats);
 }

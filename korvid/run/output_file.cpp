@@ -1,5 +1,5 @@
 // Taking the output file of a save: resolve, look, lock, tidy, probe; and
-// for korvid's merge, read and judge.
+// for korvid's merge, read.
 #include "output_file.h"
 
 #include <cerrno>
@@ -74,15 +74,7 @@ output_status may_replace(const output_file *output) {
 
 output_status judge_content(output_file *output) {
   output->verdict = judge_database(output->bytes.data(), output->bytes.size());
-  switch (output->verdict.status) {
-    case DATABASE_SOUND:
-      return OUTPUT_TAKEN;
-    case DATABASE_MALFORMED:
-      return OUTPUT_NOT_DATABASE;
-    case DATABASE_DAMAGED:
-      break;
-  }
-  return OUTPUT_DAMAGED;
+  return verdict_on_output(output->verdict);
 }
 
 // Resolved and looked at.
@@ -134,8 +126,19 @@ output_status take_output(const char *name, output_file *output) {
   output_status status = lock_output(name, output);
   if (status == OUTPUT_TAKEN) status = read_whole(output);
   if (status == OUTPUT_TAKEN) status = may_replace(output);
-  if (status != OUTPUT_TAKEN) return status;
-  return judge_content(output);
+  return status;
+}
+
+output_status verdict_on_output(const database_verdict &verdict) {
+  switch (verdict.status) {
+    case DATABASE_SOUND:
+      return OUTPUT_TAKEN;
+    case DATABASE_MALFORMED:
+      return OUTPUT_NOT_DATABASE;
+    case DATABASE_DAMAGED:
+      break;
+  }
+  return OUTPUT_DAMAGED;
 }
 
 output_status look_at_output(const char *name, output_file *output) {

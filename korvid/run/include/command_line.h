@@ -29,3 +29,8 @@ void usage(const console &io);
 // request.inputs is the caller's to free; otherwise nothing is held and
 // what was wrong has been said.
 request_outcome gather_run_request(int argc, char **argv, const console &io, run_request &request);
+
+// The input list's node after the output's own name: the first input that
+// is not the output. The output's entries are taken with the output itself,
+// from the bytes read when it was taken, so a run starts its inputs here.
+const list_node *first_input_after_output(const run_request &request);

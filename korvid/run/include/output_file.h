@@ -50,7 +50,7 @@ struct output_file {
   file_bytes bytes;                // its whole content (take_output only)
   output_lock lock;
   int error;                 // errno of a lock that could not be taken
-  database_verdict verdict;  // of its bytes, once read (take_output only)
+  database_verdict verdict;  // of its bytes, once judged
 };
 
 // Claims the output file named name for a save that replaces it whatever it
@@ -61,12 +61,18 @@ struct output_file {
 output_status claim_output(const char *name, output_file *output);
 
 // claim_output for korvid's merge, which reads the output first: it is also
-// read whole, once, into bytes, and judged.
+// read whole, once, into bytes. Its judgement is the merge's, which judges
+// the bytes as it reads their entries (verdict_on_output).
 output_status take_output(const char *name, output_file *output);
+
+// What the one judgement of the output's bytes makes of it: OUTPUT_TAKEN
+// when sound, else OUTPUT_NOT_DATABASE or OUTPUT_DAMAGED.
+output_status verdict_on_output(const database_verdict &verdict);
 
 // take_output for a look only, as a plan of a merge takes the output: the
 // same refusals that need no lock and write nothing (no lock is taken, no
-// new file made beside it, no leftover removed).
+// new file made beside it, no leftover removed), and the judgement of its
+// bytes.
 output_status look_at_output(const char *name, output_file *output);
 
 // Releases the lock and removes its file.
