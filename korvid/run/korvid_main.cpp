@@ -33,6 +33,8 @@ bool merge_and_save(const run_request &request, const console &io) {
   if (take_output_entries(request.output_name, &output, &entries, io)) {
     const constants_line constants =
         settle_constants(output.bytes.data(), output.bytes.size(), request.zoom_flag, io);
+    // The output's bytes have given all they hold; the inputs may use their room.
+    file_bytes().swap(output.bytes);
     saved = merge_inputs(request, output, &entries, io) &&
             save_merged(request.output_name, output, constants, entries.merged, io);
   }
