@@ -87,7 +87,7 @@ class ScriptedMergeTest : public DialogueScratchDir {
     EXPECT_EQ(merge_database_bytes(console.io(), name,
                                    reinterpret_cast<const unsigned char *>(bytes.data()),
                                    bytes.size(), list),
-              0);
+              MERGE_DONE);
     notes_ = console.notes();
     return console.output();
   }
