@@ -74,13 +74,14 @@ bool take_entry(keyed_files &keyed, keyed_file &file, const batch_entry &entry) 
 }
 
 // Every entry of the file in order, its key looked up as a merge looks it
-// up: a batch at a time, each lookup made ready ahead. A sound file has no
-// line that is not an entry.
+// up: a batch at a time, each lookup made ready ahead, every stored line
+// judged into *judgement as it is decoded, which is ended here. A sound
+// file has no line that is not an entry. false when memory runs out.
 bool take_entries(keyed_files &keyed, keyed_file &file, const file_bytes &bytes,
-                  entry_batch &batch) {
+                  entry_batch &batch, database_judgement *judgement) {
   db_reader reader = make_reader(bytes.data(), bytes.size());
   do {
-    fill_batch(&reader, &batch);
+    fill_batch(&reader, &batch, judgement);
     ready_batch_start(keyed.keys, batch);
     for (int i = 0; i < batch.count; ++i) {
       ready_batch_ahead(keyed.keys, batch, i);
@@ -89,6 +90,7 @@ bool take_entries(keyed_files &keyed, keyed_file &file, const file_bytes &bytes,
       }
     }
   } while (!batch.last);
+  end_judgement(judgement, reader);
   return true;
 }
 
@@ -99,20 +101,25 @@ bool read_file(keyed_files &keyed, keyed_file &file, file_bytes &bytes, entry_ba
   file.repeats = list_init();
   if (file.repeats == nullptr) return trouble(file, "out of memory", err);
   if (!cat_load(file.path, bytes, err)) return false;
-  const database_verdict verdict = judge_database(bytes.data(), bytes.size());
+  database_judgement judgement = begin_judgement(bytes.data(), bytes.size());
+  const database_verdict &verdict = judgement.verdict;
   if (verdict.status == DATABASE_MALFORMED) return trouble(file, verdict.reason, err);
-  if (verdict.status != DATABASE_SOUND) {
-    return trouble_at(file, verdict.offset, verdict.reason, err);
-  }
-  file.has_constants =
-      read_constants_bytes(bytes.data(), bytes.size(), file.constants) == CONSTANTS_FOUND;
   // The values are never longer than the file: room for all of them at once.
   try {
     file.values.reserve(bytes.size());
   } catch (const std::bad_alloc &) {
     return trouble(file, "out of memory", err);
   }
-  if (!take_entries(keyed, file, bytes, batch)) return trouble(file, "out of memory", err);
+  // The file is judged as its entries are taken; what an unsound file gave
+  // is never used, as the comparison stops here.
+  if (!take_entries(keyed, file, bytes, batch, &judgement)) {
+    return trouble(file, "out of memory", err);
+  }
+  if (verdict.status != DATABASE_SOUND) {
+    return trouble_at(file, verdict.offset, verdict.reason, err);
+  }
+  file.has_constants =
+      read_constants_bytes(bytes.data(), bytes.size(), file.constants) == CONSTANTS_FOUND;
   return true;
 }
 
