@@ -7,11 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "cmnUtility.h"
 #include "db_format.h"
 #include "file_load.h"
 #include "korvid.h"
+#include "run_memory.h"
 
 namespace {
 
@@ -35,8 +37,23 @@ bool name_fits(const char *name, const console &io) {
   return false;
 }
 
-void append_name(list_header *inputs, const char *name) {
-  list_append(inputs, NATURE_STR_STR, name, "");
+// false when the list could not take the name: memory ran out (the list
+// says so on standard error), and a run without it would merge less than
+// it was asked to.
+bool append_name(list_header *inputs, const char *name) {
+  return list_append(inputs, NATURE_STR_STR, name, "") == 1;
+}
+
+// The list file's reader holds a buffer of 64 KiB: from the run's memory,
+// not the stack.
+struct lines_release {
+  void operator()(text_lines *lines) const { run_give_back_memory(lines); }
+};
+
+text_lines *new_text_lines() {
+  static_assert(std::is_trivially_destructible_v<text_lines>, "given back as bytes");
+  void *memory = run_take_memory(sizeof(text_lines));
+  return memory == nullptr ? nullptr : new (memory) text_lines;
 }
 
 // Appends one name per line of the list file. A line longer than a name may
@@ -46,7 +63,7 @@ void append_name(list_header *inputs, const char *name) {
 // regular file is read: a FIFO without a writer or an endless device is
 // refused at once, never waited on or read for ever.
 bool append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
-  const std::unique_ptr<text_lines> lines(new (std::nothrow) text_lines);
+  const std::unique_ptr<text_lines, lines_release> lines(new_text_lines());
   if (lines == nullptr || open_text_lines(list_file_name, lines.get()) != FILE_LOADED) {
     console_print(io, "\nERROR opening input file: %s.\n\n", shown(list_file_name).text);
     return false;
@@ -56,11 +73,14 @@ bool append_list_file(const char *list_file_name, list_header *inputs, const con
   char line[SHOWN_TEXT_MAX + 2];
   size_t length = 0;
   text_line_status status = TEXT_LINE_READ;
-  while ((status = read_text_line(lines.get(), line, SHOWN_TEXT_MAX, &length)) == TEXT_LINE_READ &&
+  bool appended = true;
+  while (appended &&
+         (status = read_text_line(lines.get(), line, SHOWN_TEXT_MAX, &length)) == TEXT_LINE_READ &&
          length <= static_cast<size_t>(TEXT_MAX)) {
-    append_name(inputs, line);
+    appended = append_name(inputs, line);
   }
   close_text_lines(lines.get());
+  if (!appended) return false;
   switch (status) {
     case TEXT_LINES_END:
       return true;
@@ -155,17 +175,17 @@ request_outcome gather_run_request(int argc, char **argv, const console &io, run
     errorprint("ERROR: Out of memory.\n");
     return REQUEST_FAILED;
   }
-  append_name(inputs, request.output_name);
-  for (int i = 2; i < argc; ++i) {
+  bool appended = append_name(inputs, request.output_name);
+  for (int i = 2; i < argc && appended; ++i) {
     if (std::strcmp(argv[i], "-z") == 0) {
       request.zoom_flag = 1;
     } else if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
       break;
     } else {
-      append_name(inputs, argv[i]);
+      appended = append_name(inputs, argv[i]);
     }
   }
-  if (mode == FROM_LIST_FILE && !append_list_file(list_file_name, inputs, io)) {
+  if (!appended || (mode == FROM_LIST_FILE && !append_list_file(list_file_name, inputs, io))) {
     list_free(&inputs);
     return REQUEST_FAILED;
   }
