@@ -12,12 +12,14 @@ endif()
 
 # One ctest test per test executable: under wine every process start costs,
 # so the suite starts each executable once and lets GoogleTest run its cases.
-# INTERNALS names the libraries whose own headers (test seams among them)
-# the tests may include.
+# LIBS are linked in their test builds, which hold the test hooks; INTERNALS
+# names the libraries whose own headers (the hooks' among them) the tests
+# may include.
 function(korvid_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INTERNALS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gtest)
+  korvid_testable_libraries(libraries ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE ${libraries} GTest::gtest_main GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   korvid_private_headers(${name} ${ARG_INTERNALS})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1

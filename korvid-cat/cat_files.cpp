@@ -35,7 +35,7 @@ int save_failed(const char *output, const char *why, FILE *err) {
   return CAT_FILE_FAILED;
 }
 
-int to_standard_output(const std::vector<unsigned char> &content, FILE *err) {
+int to_standard_output(const cmn_bytes &content, FILE *err) {
   char error[REPLACE_ERROR_SIZE];
   if (write_standard_output(content.data(), content.size(), error) == 0) return CAT_DONE;
   save_failed(STANDARD_STREAM, error, err);
@@ -109,7 +109,7 @@ void cat_release_output(cat_output *out) {
   release_output(&out->file);
 }
 
-int cat_save(cat_output *out, const std::vector<unsigned char> &content, FILE *err) {
+int cat_save(cat_output *out, const cmn_bytes &content, FILE *err) {
   if (out->standard) return to_standard_output(content, err);
   if (!begin_replacement(out, err)) return CAT_FILE_FAILED;
   if (file_replace_write(&out->replacement, content.data(), content.size()) != 0) {

@@ -37,7 +37,7 @@ bool count_repeat(keyed_file &file, const char *key) {
 
 // The offset of a copy of value at the end of texts (room for it is
 // reserved), or NO_VALUE when memory runs out.
-size_t keep_value(std::vector<char, file_bytes_allocator<char>> &texts, const char *value) {
+size_t keep_value(std::vector<char, cmn_allocator<char>> &texts, const char *value) {
   const size_t offset = texts.size();
   try {
     texts.insert(texts.end(), value, value + std::strlen(value) + 1);

@@ -25,8 +25,8 @@ struct keyed_file {
   list_header *repeats;             // keys met more than once, with their counts (nature 125)
   // In file memory, taken in huge pages where the system has them: a
   // file's values run to tens of megabytes.
-  std::vector<char, file_bytes_allocator<char>> values;        // each NUL-terminated
-  std::vector<size_t, file_bytes_allocator<size_t>> value_at;  // by key number: where its
+  std::vector<char, cmn_allocator<char>> values;        // each NUL-terminated
+  std::vector<size_t, cmn_allocator<size_t>> value_at;  // by key number: where its
                                                                // value is, or NO_VALUE
 };
 

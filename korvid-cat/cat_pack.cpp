@@ -67,7 +67,7 @@ line_problem text_problem(const std::string &line) {
 
 // Why the stored line of a text that comes back as written would still not
 // read as an entry (or, first in the file, as the constants line).
-line_problem entry_problem(const std::string &line, const std::vector<unsigned char> &stored,
+line_problem entry_problem(const std::string &line, const cmn_bytes &stored,
                            bool first) {
   if (line.empty()) return {"an empty line is no entry", 0};
   db_reader reader = make_reader(stored.data(), stored.size());
@@ -101,7 +101,7 @@ void report(FILE *err, const char *source, long number, const line_problem &prob
 // Appends the stored line of text to content. The text is measured, not
 // read as a C string: a NUL byte in it is stored as any other character
 // (and reported as one that does not come back).
-bool store(const std::string &text, std::vector<unsigned char> &content) {
+bool store(const std::string &text, cmn_bytes &content) {
   const std::string plain = text + '\n';
   const size_t have = content.size();
   content.resize(have + encoded_text_size(plain.size()) + TERMINATOR_SIZE);
@@ -121,9 +121,9 @@ long line_at(const std::vector<size_t> &starts, size_t offset) {
 }  // namespace
 
 int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *err) {
-  std::vector<unsigned char> content;
+  cmn_bytes content;
   std::vector<size_t> starts;
-  std::vector<unsigned char> stored;
+  cmn_bytes stored;
   std::string line;
   int problems = 0;
   text_read read = LINE_READ;

@@ -61,7 +61,7 @@ struct cat_output {
   bool standard;
   output_file file;  // the claimed output
   file_replacement replacement;
-  std::vector<unsigned char> bytes;  // what goes to standard output
+  cmn_bytes bytes;  // what goes to standard output
   database_writer writer;
 };
 
@@ -74,7 +74,7 @@ void cat_release_output(cat_output *out);
 // Writes content whole to the claimed output. CAT_DONE, CAT_FILE_FAILED
 // (said on err naming the file; it is as it was), or CAT_OUTPUT_FAILED when
 // standard output could not take it.
-int cat_save(cat_output *out, const std::vector<unsigned char> &content, FILE *err);
+int cat_save(cat_output *out, const cmn_bytes &content, FILE *err);
 
 // A database file written a line at a time, as korvid's writer encodes it,
 // into the claimed output: begun with its constants line (none when empty),

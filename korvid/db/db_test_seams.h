@@ -1,12 +1,8 @@
-// Hooks for the tests of the database layer and of what builds on it. The
-// program never calls them.
+// Hooks for the tests of the database layer and of what builds on it. They
+// exist only in the layer's test build (compiled with KORVID_TEST_SEAMS);
+// the programs have none of them. The layer's memory runs out under the
+// common module's hook (cmn_fail_allocations_after).
 #pragma once
-
-// The next `count` allocations of file memory (take_file_memory, the one
-// place the layer takes memory from) succeed, then every one fails as if
-// the system had no room, until it is called again with a negative count
-// (the default).
-void db_fail_allocations_after(int count);
 
 // Reads give the first `bytes` bytes of any file and then fail as an I/O
 // error would. A negative count turns it off (the default).

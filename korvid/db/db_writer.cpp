@@ -120,7 +120,7 @@ bool begin_database(database_writer *writer, file_replacement *file, const char 
   return begin(writer, const_line);
 }
 
-bool begin_database_bytes(database_writer *writer, std::vector<unsigned char> *bytes,
+bool begin_database_bytes(database_writer *writer, cmn_bytes *bytes,
                           const char *const_line) {
   writer->file = nullptr;
   writer->kept = bytes;
@@ -180,7 +180,7 @@ write_status write_database_over(const char *target, const file_identity &expect
   return status;
 }
 
-bool database_bytes(const char *const_line, list_header *list, std::vector<unsigned char> &bytes) {
+bool database_bytes(const char *const_line, list_header *list, cmn_bytes &bytes) {
   database_writer writer;
   return begin_database_bytes(&writer, &bytes, const_line) && write_list(&writer, list) &&
          finish_database(&writer) == WRITE_DONE;

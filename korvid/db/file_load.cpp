@@ -9,7 +9,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "cmn_system_memory.h"
 #include "db_test_seams.h"
 #include "file_load_platform.h"
 
@@ -17,16 +16,11 @@ namespace {
 
 constexpr size_t LOAD_BLOCK_MIN = size_t{64} * 1024;
 constexpr size_t LOAD_BLOCK_MAX = size_t{16} * 1024 * 1024;
-// From this size on file memory comes straight from the system, so that a
-// database file of megabytes can be faulted in huge pages rather than a small
-// page at a time; below it malloc is cheaper than a system call.
-constexpr size_t SYSTEM_MEMORY_MIN = size_t{1} << 20;
+#ifdef KORVID_TEST_SEAMS
+long long readable_bytes = -1;  // bytes before reads fail (load_fail_reads_after); -1 off
 
-long long readable_bytes = -1;    // the read seam: bytes before reads fail; -1 off
-long long allocations_left = -1;  // the memory seam: allocations before all fail; -1 off
-
-// load_read under the seam: a read that would pass the readable bytes fails
-// as an I/O error would.
+// load_read under the test hook: a read that would pass the readable bytes
+// fails as an I/O error would.
 long long read_some(intptr_t handle, void *data, size_t size, size_t already_read) {
   if (readable_bytes >= 0) {
     const auto readable = static_cast<size_t>(readable_bytes);
@@ -39,6 +33,11 @@ long long read_some(intptr_t handle, void *data, size_t size, size_t already_rea
   }
   return load_read(handle, data, size);
 }
+#else
+long long read_some(intptr_t handle, void *data, size_t size, size_t) {
+  return load_read(handle, data, size);
+}
+#endif
 
 bool grow(file_bytes &bytes, size_t size) {
   try {
@@ -84,24 +83,6 @@ file_load_status read_all(intptr_t handle, long long size_hint, file_bytes &byte
 }
 
 }  // namespace
-
-void *take_file_memory(size_t size) {
-  if (allocations_left == 0) throw std::bad_alloc();
-  if (allocations_left > 0) --allocations_left;
-  // malloc(0) may give null; one byte keeps null meaning "no room".
-  void *block =
-      size >= SYSTEM_MEMORY_MIN ? cmn_take_system_memory(size) : std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
-}
-
-void give_back_file_memory(void *block, size_t size) {
-  if (size >= SYSTEM_MEMORY_MIN) {
-    cmn_give_back_system_memory(block, size);
-  } else {
-    std::free(block);
-  }
-}
 
 bool same_identity(const file_identity &a, const file_identity &b) {
   if (a.exists != b.exists) return false;
@@ -216,10 +197,8 @@ void close_text_lines(text_lines *lines) {
   load_close(lines->handle);
 }
 
+#ifdef KORVID_TEST_SEAMS
 void load_fail_reads_after(long long bytes) {
   readable_bytes = bytes;
 }
-
-void db_fail_allocations_after(int count) {
-  allocations_left = count < 0 ? -1 : count;
-}
+#endif

@@ -16,7 +16,8 @@ namespace {
 
 constexpr int MAX_CREATE_ATTEMPTS = 100;
 
-int fail_at = 0;  // operation number that fails; 0: none
+#ifdef KORVID_TEST_SEAMS
+int fail_at = 0;  // operation number that fails (file_replace_fail_operation); 0: none
 int performed = 0;
 bool fired = false;
 
@@ -29,6 +30,11 @@ bool injected_fault(const char *step, file_replacement *replacement) {
   std::snprintf(replacement->error, sizeof replacement->error, "%s: injected fault", step);
   return true;
 }
+#else
+constexpr bool injected_fault(const char *, file_replacement *) {
+  return false;
+}
+#endif
 
 void clear(file_replacement *replacement) {
   std::memset(replacement, 0, sizeof *replacement);
@@ -151,6 +157,7 @@ bool is_new_file_of(const char *target, const char *name) {
   return count_digits > 0 && count[count_digits] == '\0';
 }
 
+#ifdef KORVID_TEST_SEAMS
 void file_replace_fail_operation(int which) {
   fail_at = which;
   performed = 0;
@@ -160,6 +167,7 @@ void file_replace_fail_operation(int which) {
 bool file_replace_fault_fired() {
   return fired;
 }
+#endif
 
 int file_replace_begin(const char *path, file_replacement *replacement) {
   clear(replacement);

@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "cmn_memory.h"
+
 #include "file_replace.h"
 #include "file_replace_platform.h"
 
@@ -59,8 +61,8 @@ bool may_follow(const char *name, const struct stat &link) {
 // POSIX ACLs, file capabilities, labels and the user's own. The first one
 // that cannot be read or set is named in warning, with the count of others.
 void keep_extended_attributes(int fd, const char *target, char *warning) {
-  std::vector<char> names;
-  std::vector<char> value;
+  std::vector<char, cmn_allocator<char>> names;
+  std::vector<char, cmn_allocator<char>> value;
   try {
     const ssize_t listed = listxattr(target, nullptr, 0);
     if (listed <= 0) {

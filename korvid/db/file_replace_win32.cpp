@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
-#include <vector>
 
+#include "cmn_memory.h"
 #include "file_replace.h"
 #include "file_replace_platform.h"
 
@@ -65,12 +66,13 @@ HANDLE handle_of(intptr_t handle) {
 }
 
 // The security descriptor of the file at path with its discretionary
-// access list; empty when it cannot be read.
-std::vector<unsigned char> access_descriptor_of(const char *path) {
+// access list; empty when it cannot be read. Throws std::bad_alloc when
+// memory runs out.
+cmn_bytes access_descriptor_of(const char *path) {
   DWORD needed = 0;
   GetFileSecurityA(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
   if (needed == 0) return {};
-  std::vector<unsigned char> descriptor(needed);
+  cmn_bytes descriptor(needed);
   if (!GetFileSecurityA(path, DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed)) {
     return {};
   }
@@ -78,7 +80,7 @@ std::vector<unsigned char> access_descriptor_of(const char *path) {
 }
 
 // The access list a descriptor holds, or null when it holds none.
-PACL access_list_in(std::vector<unsigned char> &descriptor) {
+PACL access_list_in(cmn_bytes &descriptor) {
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL list = nullptr;
@@ -101,13 +103,13 @@ bool access_lists_guard_files() {
 }
 
 // The bytes of the access list of the file at path; empty when it has
-// none that can be read.
-std::vector<unsigned char> access_list_bytes(const char *path) {
-  std::vector<unsigned char> descriptor = access_descriptor_of(path);
+// none that can be read. Throws std::bad_alloc when memory runs out.
+cmn_bytes access_list_bytes(const char *path) {
+  cmn_bytes descriptor = access_descriptor_of(path);
   const PACL list = access_list_in(descriptor);
   if (list == nullptr) return {};
   const auto *bytes = reinterpret_cast<const unsigned char *>(list);
-  return std::vector<unsigned char>(bytes, bytes + list->AclSize);
+  return cmn_bytes(bytes, bytes + list->AclSize);
 }
 
 std::wstring wide(const char *text) {
@@ -216,7 +218,7 @@ int platform_name_too_long(char *error) {
 // The old file's hidden, system, archive and not-indexed attributes, its
 // creation time, and its access list. A read-only old file is not
 // written: the run refuses it before.
-int platform_keep_mode(intptr_t handle, const char *target, char *, char *warning) {
+int platform_keep_mode(intptr_t handle, const char *target, char *error, char *warning) {
   constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE;
   WIN32_FILE_ATTRIBUTE_DATA old{};
@@ -229,12 +231,18 @@ int platform_keep_mode(intptr_t handle, const char *target, char *, char *warnin
   if (!SetFileInformationByHandle(handle_of(handle), FileBasicInfo, &basic, sizeof basic)) {
     report(warning, "keeping the old file's attributes", GetLastError());
   }
-  std::vector<unsigned char> descriptor = access_descriptor_of(target);
-  const PACL list = access_list_in(descriptor);
-  if (list == nullptr || !access_lists_guard_files()) return 0;
-  const DWORD set = SetSecurityInfo(handle_of(handle), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                    nullptr, nullptr, list, nullptr);
-  if (set != ERROR_SUCCESS) report(warning, "keeping the old file's permissions", set);
+  // Without memory for the old file's access list the new file would not
+  // have it: the save fails rather than loosen what guarded the file.
+  try {
+    cmn_bytes descriptor = access_descriptor_of(target);
+    const PACL list = access_list_in(descriptor);
+    if (list == nullptr || !access_lists_guard_files()) return 0;
+    const DWORD set = SetSecurityInfo(handle_of(handle), SE_FILE_OBJECT,
+                                      DACL_SECURITY_INFORMATION, nullptr, nullptr, list, nullptr);
+    if (set != ERROR_SUCCESS) report(warning, "keeping the old file's permissions", set);
+  } catch (const std::bad_alloc &) {
+    return report(error, "keeping the old file's permissions", ERROR_NOT_ENOUGH_MEMORY);
+  }
   return 0;
 }
 
@@ -276,13 +284,22 @@ int platform_close(intptr_t handle, char *error) {
 // a system that maps access lists onto other permissions (wine onto POSIX
 // modes) may not keep them, and that is said.
 int platform_rename_over(const char *temporary, const char *target, char *error, char *warning) {
-  const std::vector<unsigned char> old_access = access_list_bytes(target);
+  cmn_bytes old_access;
+  try {
+    old_access = access_list_bytes(target);
+  } catch (const std::bad_alloc &) {
+    old_access.clear();  // nothing to compare with: the move is not worse for it
+  }
   if (!MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return report(error, "renaming over the old file", GetLastError());
   }
-  if (!old_access.empty() && warning[0] == '\0' && access_list_bytes(target) != old_access) {
-    std::snprintf(warning, REPLACE_ERROR_SIZE,
-                  "the old file's permissions could not be kept by the system");
+  try {
+    if (!old_access.empty() && warning[0] == '\0' && access_list_bytes(target) != old_access) {
+      std::snprintf(warning, REPLACE_ERROR_SIZE,
+                    "the old file's permissions could not be kept by the system");
+    }
+  } catch (const std::bad_alloc &) {
+    // The comparison only tells; without memory it tells nothing.
   }
   return 0;
 }

@@ -121,7 +121,7 @@ bool store_line_into(const char *plain, unsigned char *out, size_t capacity, siz
                                   size);
 }
 
-bool store_line(const char *plain, std::vector<unsigned char> &bytes) {
+bool store_line(const char *plain, cmn_bytes &bytes) {
   const size_t have = bytes.size();
   const size_t most = (std::strlen(plain) / GROUP_SIZE + 1) * GROUP_SIZE + TERMINATOR_SIZE;
   try {

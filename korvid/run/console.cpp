@@ -47,9 +47,11 @@ bool console_read_line(const console &io, char *answer) {
   return true;
 }
 
+#ifdef KORVID_TEST_SEAMS
 void console_restart() {
   input_overran = false;
 }
+#endif
 
 namespace {
 

@@ -69,6 +69,7 @@ bool read_answer(const console &io, int *number, int *unsettled) {
 
 }  // namespace
 
+#ifdef KORVID_TEST_SEAMS
 bool dup_answers_ended() {
   return answers_ended;
 }
@@ -78,6 +79,7 @@ void dup_dialogue_restart() {
   answers_ended = false;
   console_restart();
 }
+#endif
 
 bool resolve_duplicate(const console &io, list_header *list, const char *key,
                        const char *first_value, const char *second_value) {

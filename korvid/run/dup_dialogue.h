@@ -15,6 +15,3 @@
 // 100 answers in a row that settle nothing, input counts as ended too.
 bool resolve_duplicate(const console &io, list_header *list, const char *key,
                        const char *first_value, const char *second_value);
-
-// Whether standard input ended during the dialogue of this run.
-bool dup_answers_ended();

@@ -1,7 +1,7 @@
 // The run's own memory: the blocks the run takes besides the list's nodes
 // and the files' bytes (a file's entries a batch at a time). Every one comes
-// through here and counts as one allocation, so that a test can make memory
-// run out at each in turn (run_fail_allocations_after, run_test_seams.h).
+// through here and counts as one allocation of the common module's
+// (cmn_memory.h), so that a test can make memory run out at each in turn.
 #pragma once
 
 #include <cstddef>

@@ -28,6 +28,8 @@ bool cmn_prepends_exe_name() {
   return prepend_exe_name != 0;
 }
 
+#ifdef KORVID_TEST_SEAMS
 void cmn_set_prepend_exe_name(int value) {
   prepend_exe_name = value;
 }
+#endif

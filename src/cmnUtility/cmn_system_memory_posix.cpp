@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "cmn_system_memory.h"
+#include "cmn_system_memory_platform.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ size_t mapping_size(size_t size) {
 
 }  // namespace
 
-void *cmn_take_system_memory(size_t size) {
+void *platform_take_system_memory(size_t size) {
   if (size > SIZE_MAX - HUGE_PAGE_SIZE) return nullptr;
   void *block =
       mmap(nullptr, mapping_size(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -27,6 +27,6 @@ void *cmn_take_system_memory(size_t size) {
   return block;
 }
 
-void cmn_give_back_system_memory(void *block, size_t size) {
+void platform_give_back_system_memory(void *block, size_t size) {
   munmap(block, mapping_size(size));
 }

@@ -2,12 +2,12 @@
 // zeroes. Plain pages: large pages need a privilege that users rarely hold.
 #include <windows.h>
 
-#include "cmn_system_memory.h"
+#include "cmn_system_memory_platform.h"
 
-void *cmn_take_system_memory(size_t size) {
+void *platform_take_system_memory(size_t size) {
   return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
-void cmn_give_back_system_memory(void *block, size_t) {
+void platform_give_back_system_memory(void *block, size_t) {
   VirtualFree(block, 0, MEM_RELEASE);
 }

@@ -239,6 +239,7 @@ bool known_missing(const list_index *index, const char *name) {
 
 }  // namespace
 
+#ifdef KORVID_TEST_SEAMS
 void list_set_hash_key(const unsigned long long key[2], unsigned long long previous[2]) {
   hash_key &in_force = process_key();
   if (previous != nullptr) {
@@ -248,6 +249,7 @@ void list_set_hash_key(const unsigned long long key[2], unsigned long long previ
   in_force.words[0] = key[0];
   in_force.words[1] = key[1];
 }
+#endif
 
 // The string, cut as compare_text cuts it, hashed by SipHash-1-3 under the
 // process's key. With a hash that anyone can compute, a file can be made

@@ -1,13 +1,11 @@
 // The list's memory: plain heap blocks, and the large chunks that nodes are
-// carved from, all counted by one failure seam.
+// carved from, each block and each node counted by the common module.
 #include "list_memory.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
-#include "cmn_system_memory.h"
-#include "list_test_seams.h"
+#include "cmn_memory.h"
 
 // Nodes are carved from large blocks that the list owns and releases with
 // itself: one heap block per node would spend most of a merge in the
@@ -32,17 +30,6 @@ static_assert(sizeof(list_chunk) % REF_UNIT == 0,
               "nodes follow the chunk record aligned, and no node is at offset 0");
 static_assert(NODE_ROOM_MAX < CHUNK_SIZE / 16, "a chunk holds many nodes");
 
-// Allocations still allowed before they fail; negative: no limit.
-int allocations_left = -1;
-
-bool seam_closed() {
-  return allocations_left == 0;
-}
-
-void count_allocation() {
-  if (allocations_left > 0) --allocations_left;
-}
-
 // Room in the list's table for one more chunk. false when memory is
 // exhausted or the references can name no more chunks.
 bool room_for_a_chunk(list_header *list) {
@@ -60,27 +47,19 @@ bool room_for_a_chunk(list_header *list) {
 
 }  // namespace
 
-void list_fail_allocations_after(int count) {
-  allocations_left = count < 0 ? -1 : count;
-}
-
 void *take_memory(size_t size) {
-  if (seam_closed()) return nullptr;
-  count_allocation();
-  return std::calloc(1, size);
+  return cmn_take_cleared_memory(size);
 }
 
 void give_back(void *block) {
-  std::free(block);
+  cmn_give_back_memory(block);
 }
 
 void *take_sized_block(size_t *size) {
   if (*size < CHUNK_SIZE) return take_memory(*size);
-  if (seam_closed()) return nullptr;
   const size_t rounded = (*size + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE;
   void *block = cmn_take_system_memory(rounded);
   if (block == nullptr) return nullptr;
-  count_allocation();
   *size = rounded;
   return block;
 }
@@ -94,18 +73,19 @@ void give_back_sized_block(void *block, size_t size) {
 }
 
 void *take_node_room(list_header *list, size_t size, node_ref *ref) {
-  if (seam_closed()) return nullptr;
   list_chunk *chunk = list->chunk_count == 0 ? nullptr : list->chunks[list->chunk_count - 1];
+  // One node is one allocation whether or not it opens a chunk, so that the
+  // Nth allocation is the same call whatever the chunks' size: the chunk
+  // taken counts as the node's.
   if (chunk == nullptr || CHUNK_SIZE - chunk->used < size) {
     if (!room_for_a_chunk(list)) return nullptr;
     chunk = static_cast<list_chunk *>(cmn_take_system_memory(CHUNK_SIZE));
     if (chunk == nullptr) return nullptr;
     chunk->used = sizeof(list_chunk);
     list->chunks[list->chunk_count++] = chunk;
+  } else if (!cmn_may_allocate()) {
+    return nullptr;
   }
-  // One node is one allocation whether or not it opened a chunk, so that
-  // the Nth allocation is the same call whatever the chunks' size.
-  count_allocation();
   *ref = ((list->chunk_count - 1) << OFFSET_BITS) | static_cast<node_ref>(chunk->used / REF_UNIT);
   void *room = reinterpret_cast<char *>(chunk) + chunk->used;
   chunk->used += size;

@@ -1,8 +1,8 @@
 // The list module's memory, private to the module. Every block the list
-// takes comes through here and counts as one allocation, so that a test can
-// make memory run out after the Nth one (list_fail_allocations_after,
-// list_test_seams.h). Nothing here reports: a null result is the caller's
-// to report.
+// takes, and every node it carves, comes through here and counts as one
+// allocation of the common module's (cmn_memory.h), so that a test can make
+// memory run out after the Nth one. Nothing here reports: a null result is
+// the caller's to report.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,8 @@
 // Hooks for the list module's own tests and for the tests of what builds
-// on it. The program never calls them.
+// on it. They exist only in the module's test build (compiled with
+// KORVID_TEST_SEAMS); the programs have none of them. The module's memory
+// runs out under the common module's hook (cmn_fail_allocations_after).
 #pragma once
-
-// The next `count` allocations of the module succeed, then every one fails
-// until it is called again with a negative count (the default).
-void list_fail_allocations_after(int count);
 
 // Names are hashed with `key` from now on instead of the key drawn from
 // the system; the key in force until now goes to `previous` unless it is

@@ -2,7 +2,7 @@
 // list is left as it was.
 #include <algorithm>
 
-#include "list_test_seams.h"
+#include "cmn_test_seams.h"
 #include "list_test_support.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST_F(ListMemoryTest, InsertAndAppendReportAndLeaveTheListUnchanged) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.operation << " " << c.nature);
-    list_fail_allocations_after(c.allowed);
+    cmn_fail_allocations_after(c.allowed);
     begin_error_capture();
     ::testing::internal::CaptureStdout();
     const int result = std::string(c.operation) == "insert"
@@ -52,7 +52,7 @@ TEST_F(ListMemoryTest, InsertAndAppendReportAndLeaveTheListUnchanged) {
                            : list_append(list, c.nature, c.name, c.type);
     const std::string console = ::testing::internal::GetCapturedStdout();
     const std::string report = end_error_capture();
-    list_fail_allocations_after(-1);
+    cmn_fail_allocations_after(-1);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(report, expected_report(c.place));
     EXPECT_EQ(console, "");
@@ -64,11 +64,11 @@ TEST_F(ListMemoryTest, InsertAndAppendReportAndLeaveTheListUnchanged) {
 }
 
 TEST_F(ListMemoryTest, OrderByTypeReportsAndKeepsTheList) {
-  list_fail_allocations_after(0);
+  cmn_fail_allocations_after(0);
   begin_error_capture();
   const int result = list_orderby_type(list);
   const std::string report = end_error_capture();
-  list_fail_allocations_after(-1);
+  cmn_fail_allocations_after(-1);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(report, expected_report(REPORT_ORDERBY_TYPE));
   expect_unchanged();
@@ -80,13 +80,13 @@ TEST_F(ListMemoryTest, UpdateThatNeedsMoreRoomReportsAndKeepsTheType) {
   char result[LIST_SLOT_SIZE];
   ASSERT_EQ(list_search(list, 100, "a", result), 1);  // the index is built now
   const std::string longer(100, 'L');
-  list_fail_allocations_after(0);
+  cmn_fail_allocations_after(0);
   begin_error_capture();
   EXPECT_EQ(list_update(list, 100, "a", longer.c_str()), 0);
   // A value that fits the room the node has needs no memory.
   EXPECT_EQ(list_update(list, 100, "a", "9"), 1);
   const std::string report = end_error_capture();
-  list_fail_allocations_after(-1);
+  cmn_fail_allocations_after(-1);
   EXPECT_EQ(report, expected_report(REPORT_UPDATE));
   EXPECT_EQ(text_types(list), (std::vector<std::string>{"2", "9"}));
   ASSERT_EQ(list_update(list, 100, "a", longer.c_str()), 1);
@@ -95,24 +95,24 @@ TEST_F(ListMemoryTest, UpdateThatNeedsMoreRoomReportsAndKeepsTheType) {
 
 // Re-ordering by name moves the nodes and takes no memory: nothing is lost.
 TEST_F(ListMemoryTest, OrderByNameNeedsNoMemory) {
-  list_fail_allocations_after(0);
+  cmn_fail_allocations_after(0);
   begin_error_capture();
   EXPECT_EQ(list_orderby_name(list), 1);
   EXPECT_EQ(end_error_capture(), "");
-  list_fail_allocations_after(-1);
+  cmn_fail_allocations_after(-1);
   EXPECT_EQ(text_names(list), (std::vector<std::string>{"a", "b"}));
 }
 
 // Without memory for the name index, lookups walk the chain instead.
 TEST_F(ListMemoryTest, LookupsWorkWithoutMemoryForTheIndex) {
-  list_fail_allocations_after(0);
+  cmn_fail_allocations_after(0);
   char result[LIST_SLOT_SIZE];
   EXPECT_EQ(list_search(list, 100, "a", result), 1);
   EXPECT_STREQ(result, "1");
   EXPECT_EQ(list_exist(list, 100, "b", "2"), 1);
   EXPECT_EQ(list_exist(list, 150, "c", nullptr), 0);
   EXPECT_EQ(list_update(list, 100, "b", "3"), 1);
-  list_fail_allocations_after(-1);
+  cmn_fail_allocations_after(-1);
   EXPECT_EQ(text_types(list), (std::vector<std::string>{"3", "1"}));
 }
 
@@ -148,7 +148,7 @@ TEST_F(ListMemoryTest, AnIndexThatCannotBeHadFailsTheNewName) {
       }
       ASSERT_EQ(list_search(list, 100, "a", found), 1);
     } else {
-      list_fail_allocations_after(0);
+      cmn_fail_allocations_after(0);
       ASSERT_EQ(list_search(list, 100, "a", found), 1);  // found by walking
       EXPECT_STREQ(found, "1");
     }
@@ -159,7 +159,7 @@ TEST_F(ListMemoryTest, AnIndexThatCannotBeHadFailsTheNewName) {
       return is_insert ? list_insert(list, 100, name, "new") : list_append(list, 100, name, "new");
     };
 
-    list_fail_allocations_after(1);  // the node, not the index
+    cmn_fail_allocations_after(1);  // the node, not the index
     begin_error_capture();
     const int result = add("zz");
     const std::string report = end_error_capture();
@@ -173,7 +173,7 @@ TEST_F(ListMemoryTest, AnIndexThatCannotBeHadFailsTheNewName) {
     EXPECT_STREQ(found, "2");
 
     // Memory back: the name goes in, and the list has its index again.
-    list_fail_allocations_after(-1);
+    cmn_fail_allocations_after(-1);
     ASSERT_EQ(add("zz"), 1);
     EXPECT_NE(list->index, nullptr);
     ASSERT_EQ(list_search(list, 100, "zz", found), 1);
@@ -190,11 +190,11 @@ TEST_F(ListMemoryTest, AKnownNameNeedsNoIndexMemory) {
   }
   char found[LIST_SLOT_SIZE];
   ASSERT_EQ(list_search(list, 100, "c", found), 1);  // the index, full
-  list_fail_allocations_after(1);
+  cmn_fail_allocations_after(1);
   begin_error_capture();
   EXPECT_EQ(list_append(list, 100, "c", "second"), 1);
   EXPECT_EQ(end_error_capture(), "");
-  list_fail_allocations_after(-1);
+  cmn_fail_allocations_after(-1);
   EXPECT_EQ(list_out_of_memory(list), 0);
   ASSERT_EQ(list_search(list, 100, "c", found), 1);
   EXPECT_STREQ(found, "c");
@@ -235,11 +235,11 @@ TEST_F(ListMemoryTest, OutOfMemoryIsToldApartFromOtherZeros) {
     SCOPED_TRACE(c.operation);
     list_header *other = list_init();
     ASSERT_EQ(list_append(other, 100, "a", "1"), 1);
-    list_fail_allocations_after(0);
+    cmn_fail_allocations_after(0);
     begin_error_capture();
     EXPECT_EQ(c.call(other), 0);
     EXPECT_NE(end_error_capture(), "");
-    list_fail_allocations_after(-1);
+    cmn_fail_allocations_after(-1);
     EXPECT_EQ(list_out_of_memory(other), 1);
     EXPECT_EQ(list_out_of_memory(list), 0);  // only the list that failed
     // It stays told, also after later calls succeed.
@@ -258,7 +258,7 @@ TEST(ListMemorySweep, EveryFailurePointLeavesAConsistentList) {
     SCOPED_TRACE(allowed);
     list_header *list = list_init();
     ASSERT_NE(list, nullptr);
-    list_fail_allocations_after(allowed);
+    cmn_fail_allocations_after(allowed);
     begin_error_capture();
     std::vector<std::string> added;
     int failures = 0;
@@ -274,7 +274,7 @@ TEST(ListMemorySweep, EveryFailurePointLeavesAConsistentList) {
       }
     }
     const std::string report = end_error_capture();
-    list_fail_allocations_after(-1);
+    cmn_fail_allocations_after(-1);
     std::string expected;
     for (int i = 0; i < failures; ++i) {
       expected += expected_report(REPORT_APPEND);
@@ -307,7 +307,7 @@ TEST(ListMemorySweep, AddingTakesItsNodeWhollyOrReportsAndChangesNothing) {
       SCOPED_TRACE(testing::Message() << (by_insert ? "insert, " : "append, ") << allowed);
       list_header *list = list_init();
       ASSERT_NE(list, nullptr);
-      list_fail_allocations_after(allowed);
+      cmn_fail_allocations_after(allowed);
       begin_error_capture();
       int failures = 0;
       char name[32];
@@ -347,7 +347,7 @@ TEST(ListMemorySweep, AddingTakesItsNodeWhollyOrReportsAndChangesNothing) {
         }
       }
       const std::string report = end_error_capture();
-      list_fail_allocations_after(-1);
+      cmn_fail_allocations_after(-1);
       std::string expected;
       for (int i = 0; i < failures; ++i) {
         expected += expected_report(by_insert ? REPORT_INSERT : REPORT_APPEND);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "list.h"
+#include "cmn_test_seams.h"
 #include "list_test_seams.h"
 #include "list_values.h"
 
@@ -55,7 +56,7 @@ inline void expect_well_formed(const list_header *list) {
 class ListTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    list_fail_allocations_after(-1);
+    cmn_fail_allocations_after(-1);
     list_free(&list);
   }
   list_header *list = list_init();

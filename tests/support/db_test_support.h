@@ -19,7 +19,7 @@ using bytes_t = std::vector<unsigned char>;
 
 // One stored line: text plus a line feed, encoded, then the terminator.
 inline std::string stored(const std::string &text) {
-  std::vector<unsigned char> bytes;
+  cmn_bytes bytes;
   EXPECT_TRUE(store_line((text + "\n").c_str(), bytes));
   return std::string(bytes.begin(), bytes.end());
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <vector>
 
 #include "file_load.h"
 #include "file_replace.h"
@@ -45,14 +44,14 @@ constexpr size_t DATABASE_WRITE_SIZE = size_t{256} * 1024;
 // error says why and the replacement is abandoned (the old file as it was).
 struct database_writer {
   file_replacement *file;  // where the lines go; null: into kept
-  std::vector<unsigned char> *kept;
+  cmn_bytes *kept;
   unsigned char bytes[DATABASE_WRITE_SIZE];
   size_t used;
   char error[REPLACE_ERROR_SIZE];
 };
 
 bool begin_database(database_writer *writer, file_replacement *file, const char *const_line);
-bool begin_database_bytes(database_writer *writer, std::vector<unsigned char> *bytes,
+bool begin_database_bytes(database_writer *writer, cmn_bytes *bytes,
                           const char *const_line);
 // One entry: key and value of at most TEXT_MAX characters each.
 bool write_database_entry(database_writer *writer, const char *key, const char *value);
@@ -65,4 +64,4 @@ write_status write_database_into(file_replacement *file, const char *const_line,
 
 // The bytes that write_database writes for const_line and list, into bytes
 // (replaced). false when a line cannot be stored or memory runs out.
-bool database_bytes(const char *const_line, list_header *list, std::vector<unsigned char> &bytes);
+bool database_bytes(const char *const_line, list_header *list, cmn_bytes &bytes);

@@ -9,9 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
-#include <utility>
-#include <vector>
+
+#include "cmn_memory.h"
 
 enum file_load_status : int {
   FILE_LOADED = 0,
@@ -37,52 +36,9 @@ struct file_identity {
 
 bool same_identity(const file_identity &a, const file_identity &b);
 
-// Memory for whole files, the one place the database layer takes memory
-// from: size bytes, never null (std::bad_alloc when there is no room).
-// Large blocks come straight from the system, in huge pages where it has
-// them; give_back_file_memory must be told the same size.
-void *take_file_memory(size_t size);
-void give_back_file_memory(void *block, size_t size);
-
-// The allocator of file_bytes. Elements made without a value are left
-// uninitialised: the bytes a buffer grows by are overwritten by the read at
-// once, so zero-filling them first would only cost a pass over the memory
-// (and, for fresh memory, every page fault a pass earlier).
-template <typename T>
-struct file_bytes_allocator {
-  static_assert(alignof(T) <= alignof(std::max_align_t), "file memory is aligned as malloc's");
-  using value_type = T;
-
-  file_bytes_allocator() = default;
-  template <typename U>
-  file_bytes_allocator(const file_bytes_allocator<U> &) noexcept {}
-
-  T *allocate(size_t count) {
-    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T *>(take_file_memory(count * sizeof(T)));
-  }
-  void deallocate(T *block, size_t count) noexcept {
-    give_back_file_memory(block, count * sizeof(T));
-  }
-
-  template <typename U>
-  void construct(U *at) {
-    ::new (static_cast<void *>(at)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U *at, Args &&...args) {
-    ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
-  }
-
-  // Stateless: memory taken by one is given back by any other.
-  template <typename U>
-  bool operator==(const file_bytes_allocator<U> &) const noexcept {
-    return true;
-  }
-};
-
-// The buffer whole files are read into.
-using file_bytes = std::vector<unsigned char, file_bytes_allocator<unsigned char>>;
+// The buffer whole files are read into, in counted memory. Bytes it grows
+// by are not cleared first: the read overwrites them at once.
+using file_bytes = cmn_bytes;
 
 // Replaces bytes with the file's content, opened in binary mode. On failure
 // bytes is empty and errno tells why where the system said. bytes keeps its

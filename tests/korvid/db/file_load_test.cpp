@@ -104,9 +104,9 @@ TEST(FileBytes, MemoryThatCannotBeHadIsBadAlloc) {
   file_bytes bytes{1, 2, 3};
   EXPECT_THROW(bytes.resize(size_t{1} << 62), std::bad_alloc);
   EXPECT_TRUE(loaded(bytes) == (bytes_t{1, 2, 3}));
-  file_bytes_allocator<unsigned char> allocator;
+  cmn_allocator<unsigned char> allocator;
   EXPECT_THROW(static_cast<void>(allocator.allocate(SIZE_MAX)), std::bad_alloc);
-  EXPECT_THROW(static_cast<void>(file_bytes_allocator<long>().allocate(SIZE_MAX / 4)),
+  EXPECT_THROW(static_cast<void>(cmn_allocator<long>().allocate(SIZE_MAX / 4)),
                std::bad_alloc);
 }
 

@@ -227,7 +227,7 @@ TEST(StoredLine, StoreLineIsTheEncodedLineAndTheTerminator) {
     EXPECT_EQ(out, expected);
     EXPECT_FALSE(store_into(text, expected.size() - 1, &out));
 
-    bytes_t appended = {0x01, 0x02};
+    cmn_bytes appended = {0x01, 0x02};
     ASSERT_TRUE(store_line(text.c_str(), appended));
     EXPECT_EQ(bytes_t(appended.begin() + 2, appended.end()), expected);
     EXPECT_EQ(appended[0], 0x01);
@@ -236,9 +236,9 @@ TEST(StoredLine, StoreLineIsTheEncodedLineAndTheTerminator) {
   testing::internal::CaptureStdout();
   bytes_t out;
   EXPECT_FALSE(store_into("abc", 64, &out));
-  bytes_t kept = {0x07};
+  cmn_bytes kept = {0x07};
   EXPECT_FALSE(store_line("abc", kept));
-  EXPECT_EQ(kept, bytes_t{0x07});
+  EXPECT_EQ(kept, cmn_bytes{0x07});
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }

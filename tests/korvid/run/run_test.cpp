@@ -12,7 +12,7 @@
 #include "korvid.h"
 #include "korvid_main.h"
 #include "list.h"
-#include "list_test_seams.h"
+#include "cmn_test_seams.h"
 #include "run_test_support.h"
 
 namespace {
@@ -38,9 +38,8 @@ class RunTest : public ScratchDir {
  protected:
   void TearDown() override {
     load_fail_reads_after(-1);
-    list_fail_allocations_after(-1);
-    db_fail_allocations_after(-1);
-    run_fail_allocations_after(-1);
+    cmn_fail_allocations_after(-1);
+    cmn_fail_one_allocation(-1);
     ScratchDir::TearDown();
   }
 
@@ -110,18 +109,6 @@ TEST_F(RunTest, AnOutputThatCannotBeReadWholeIsLeftAlone) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"in.bin", "out.bin"}));
 }
 
-// The counted allocation point of each library the run takes memory from.
-struct memory_seam {
-  const char *library;
-  void (*fail_after)(int count);
-};
-
-const memory_seam MEMORY_SEAMS[] = {
-    {"the list", list_fail_allocations_after},
-    {"the database layer (file buffers)", db_fail_allocations_after},
-    {"the run (entry batches)", run_fail_allocations_after},
-};
-
 TEST_F(RunTest, MemoryRunningOutAnywhereInTheRunKeepsTheOldOutput) {
   const std::string old = output_of(300);
   const std::string input = stored_lines({CONSTANTS, entry_line(7000), entry_line(1, "Bergen")});
@@ -129,46 +116,80 @@ TEST_F(RunTest, MemoryRunningOutAnywhereInTheRunKeepsTheOldOutput) {
       "\n\nERROR: out of memory while merging; " + path("out.bin") + " was not replaced.\n",
       // The output's own bytes could not be taken in.
       "\n\nERROR: output file " + path("out.bin") + " cannot be read; nothing was merged.\n"};
-  for (const memory_seam &seam : MEMORY_SEAMS) {
-    SCOPED_TRACE(seam.library);
-    bool refused = false;
-    bool merged = false;
-    // Every allocation in turn fails, until the run needs no more than allowed.
-    for (int allowed = 0; allowed < 2000 && !merged; ++allowed) {
-      SCOPED_TRACE(allowed);
-      write_bytes(path("out.bin"), old);
-      write_bytes(path("in.bin"), input);
-      seam.fail_after(allowed);
-      const int status = run({path("out.bin"), path("in.bin")}, "3\n2\n1\n");
-      seam.fail_after(-1);
-      const std::string after = read_bytes(path("out.bin"));
-      if (status == EXIT_DONE) {
-        // Whole: every entry, the repeated key settled with the second value.
-        merged = true;
-        EXPECT_NE(output_.find("Database updated with second entry."), std::string::npos);
-        EXPECT_NE(after.find(stored(entry_line(299) + "  ")), std::string::npos);
-        EXPECT_NE(after.find(stored(entry_line(7000) + "  ")), std::string::npos);
-        EXPECT_EQ(after.find(stored(entry_line(0) + "  ")), std::string::npos);
-        continue;
-      }
-      // Else the run stops before the save, says why (the list's report goes
-      // to standard error when the command line itself could not be
-      // gathered), and changes nothing.
-      EXPECT_EQ(status, EXIT_NOT_SAVED) << output_;
-      bool said_why = output_.empty();
-      for (const std::string &refusal : refusals) {
-        said_why = said_why || (output_.size() >= refusal.size() &&
-                                output_.substr(output_.size() - refusal.size()) == refusal);
-      }
-      EXPECT_TRUE(said_why) << output_;
-      EXPECT_EQ(output_.find("WRITE the MERGED"), std::string::npos);
-      EXPECT_TRUE(after == old);
-      EXPECT_EQ(entries(), (std::vector<std::string>{"in.bin", "out.bin"}));
-      refused = true;
+  // The list's nodes and index, the files' buffers and the run's entry
+  // batches all take their memory from the one counted allocation point.
+  bool refused = false;
+  bool merged = false;
+  // Every allocation in turn fails, until the run needs no more than allowed.
+  for (int allowed = 0; allowed < 2000 && !merged; ++allowed) {
+    SCOPED_TRACE(allowed);
+    write_bytes(path("out.bin"), old);
+    write_bytes(path("in.bin"), input);
+    cmn_fail_allocations_after(allowed);
+    const int status = run({path("out.bin"), path("in.bin")}, "3\n2\n1\n");
+    cmn_fail_allocations_after(-1);
+    const std::string after = read_bytes(path("out.bin"));
+    if (status == EXIT_DONE) {
+      // Whole: every entry, the repeated key settled with the second value.
+      merged = true;
+      EXPECT_NE(output_.find("Database updated with second entry."), std::string::npos);
+      EXPECT_NE(after.find(stored(entry_line(299) + "  ")), std::string::npos);
+      EXPECT_NE(after.find(stored(entry_line(7000) + "  ")), std::string::npos);
+      EXPECT_EQ(after.find(stored(entry_line(0) + "  ")), std::string::npos);
+      continue;
     }
-    EXPECT_TRUE(refused) << "no allocation failed the run";
-    EXPECT_TRUE(merged) << "the run never had memory enough";
+    // Else the run stops before the save, says why (the list's report goes
+    // to standard error when the command line itself could not be
+    // gathered), and changes nothing.
+    EXPECT_EQ(status, EXIT_NOT_SAVED) << output_;
+    bool said_why = output_.empty();
+    for (const std::string &refusal : refusals) {
+      said_why = said_why || (output_.size() >= refusal.size() &&
+                              output_.substr(output_.size() - refusal.size()) == refusal);
+    }
+    EXPECT_TRUE(said_why) << output_;
+    EXPECT_EQ(output_.find("WRITE the MERGED"), std::string::npos);
+    EXPECT_TRUE(after == old);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"in.bin", "out.bin"}));
+    refused = true;
   }
+  EXPECT_TRUE(refused) << "no allocation failed the run";
+  EXPECT_TRUE(merged) << "the run never had memory enough";
+}
+
+// A single allocation that fails, wherever it falls, with memory for every
+// other: the run either merges everything it was asked to or saves nothing.
+// A name the input list could not take, or an entry the merge could not,
+// must never leave a merge of less than the files named.
+TEST_F(RunTest, OneAllocationFailingAnywhereNeverSavesLessThanTheWholeMerge) {
+  const std::string old = output_of(300);
+  write_bytes(path("list.txt"), path("more.bin") + "\n");
+  int saved = 0;
+  int refused = 0;
+  for (int which = 0;; ++which) {
+    SCOPED_TRACE(which);
+    write_bytes(path("out.bin"), old);
+    write_bytes(path("in.bin"), stored_lines({CONSTANTS, entry_line(7000)}));
+    write_bytes(path("more.bin"), stored_lines({CONSTANTS, entry_line(8000)}));
+    cmn_fail_one_allocation(which);
+    const int status = run({path("out.bin"), path("in.bin"), "-f", path("list.txt")}, "1\n");
+    const bool failed = cmn_one_allocation_failed();
+    cmn_fail_one_allocation(-1);
+    if (!failed) break;  // the run needed fewer allocations: every one has failed once
+    const std::string after = read_bytes(path("out.bin"));
+    if (status == EXIT_DONE) {
+      ++saved;
+      EXPECT_NE(after.find(stored(entry_line(299) + "  ")), std::string::npos);
+      EXPECT_NE(after.find(stored(entry_line(7000) + "  ")), std::string::npos);
+      EXPECT_NE(after.find(stored(entry_line(8000) + "  ")), std::string::npos);
+    } else {
+      ++refused;
+      EXPECT_EQ(status, EXIT_NOT_SAVED) << output_;
+      EXPECT_TRUE(after == old);
+    }
+  }
+  EXPECT_GT(refused, 0) << "no failed allocation stopped the run";
+  EXPECT_GT(saved + refused, 10);
 }
 
 TEST_F(RunTest, TheWritersOldNameWritesTheConstantsLineOfTheRun) {
