@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "db_entry_points.h"
 #include "db_format.h"
 #include "line_codec.h"
 

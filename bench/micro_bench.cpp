@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db_entry_points.h"
 #include "db_format.h"
 #include "group_codec.h"
 #include "line_codec.h"

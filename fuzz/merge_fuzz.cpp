@@ -20,6 +20,7 @@
 
 #include "const_reader.h"
 #include "db_check.h"
+#include "db_entry_points.h"
 #include "db_format.h"
 #include "db_reader.h"
 #include "db_writer.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "db_entry_points.h"
 #include "db_format.h"
 #include "group_codec.h"
 #include "line_codec.h"

@@ -61,9 +61,3 @@ constants_found read_constants_bytes(const unsigned char *bytes, size_t size, ch
   return CONSTANTS_FOUND;
 }
 
-int kv_crypt_binary_get_const(const char *path, char *constants) {
-  constants[0] = '\0';
-  file_bytes bytes;
-  if (load_file(path, bytes) != FILE_LOADED) return -1;
-  return read_constants_bytes(bytes.data(), bytes.size(), constants) == CONSTANTS_FOUND ? 0 : -1;
-}

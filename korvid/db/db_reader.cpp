@@ -109,23 +109,6 @@ entry_result read_stored_entry(db_reader *reader, entry_text *entry) {
   return read_line_entry(reader, line, entry);
 }
 
-entry_result read_entry_text(db_reader *reader, entry_text *entry) {
-  entry_result result = ENTRY_CONSTANTS;
-  while (result == ENTRY_CONSTANTS) result = read_stored_entry(reader, entry);
-  return result;
-}
-
-entry_result read_entry(db_reader *reader, db_entry *entry) {
-  entry_text text;
-  const entry_result result = read_entry_text(reader, &text);
-  if (result != ENTRY_READ) return result;
-  std::memcpy(entry->key, text.key, text.key_length);
-  entry->key[text.key_length] = '\0';
-  std::memcpy(entry->value, text.value, text.value_length);
-  entry->value[text.value_length] = '\0';
-  return ENTRY_READ;
-}
-
 bool reader_left_a_tail(const db_reader &reader) {
   return reader.offset != reader.size;
 }

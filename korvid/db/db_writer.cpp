@@ -100,18 +100,6 @@ bool write_list(database_writer *writer, const list_header *list) {
   return true;
 }
 
-write_status report_failure(FILE *messages, const char *name, const char *why) {
-  std::fprintf(messages, "\n ERROR: could not save the merged file %s: %s\n", name, why);
-  return WRITE_FAILED;
-}
-
-write_status save(FILE *messages, const char *name, const char *const_line, list_header *list,
-                  file_replacement &file) {
-  const write_status status = write_database_into(&file, const_line, list);
-  if (status == WRITE_FAILED) return report_failure(messages, name, file.error);
-  return status;
-}
-
 }  // namespace
 
 bool begin_database(database_writer *writer, file_replacement *file, const char *const_line) {
@@ -156,13 +144,6 @@ write_status write_database_into(file_replacement *file, const char *const_line,
   const write_status status = finish_database(&writer);
   if (status == WRITE_FAILED) std::memcpy(file->error, writer.error, sizeof file->error);
   return status;
-}
-
-write_status write_database(FILE *messages, const char *path, const char *const_line,
-                            list_header *list) {
-  file_replacement file;
-  if (file_replace_begin(path, &file) != 0) return report_failure(messages, path, file.error);
-  return save(messages, path, const_line, list, file);
 }
 
 write_status write_database_over(const char *target, const file_identity &expected,

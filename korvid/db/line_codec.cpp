@@ -21,36 +21,6 @@ void encode_text(const char *text, size_t size, unsigned char *encoded) {
   }
 }
 
-int line_to_binary(const char *text, unsigned char *encoded, size_t capacity, int *length) {
-  *length = 0;
-  const char *last_feed = std::strrchr(text, '\n');
-  if (last_feed == nullptr) {
-    std::fputs("NULL PTR", stdout);
-    if (capacity > 0) encoded[0] = 0;
-    return 0;
-  }
-  // Everything up to and including the last line feed is encoded, the last
-  // group padded with spaces; what follows the last line feed is dropped.
-  const size_t size = static_cast<size_t>(last_feed - text) + 1;
-  const size_t encoded_size = encoded_text_size(size);
-  // The data and its NUL must fit, and the length must fit an int.
-  if (encoded_size >= capacity || encoded_size > static_cast<size_t>(INT_MAX)) return -1;
-  encode_text(text, size, encoded);
-  encoded[encoded_size] = 0;
-  *length = static_cast<int>(encoded_size);
-  return 0;
-}
-
-int print_binary_line(FILE *file, const unsigned char *encoded, int length) {
-  if (length < 0) return -1;
-  const size_t size = static_cast<size_t>(length);
-  // One block write: the data holds NUL bytes, so no string output here.
-  if (size > 0 && std::fwrite(encoded, 1, size, file) != size) return -1;
-  const size_t terminator_size = TERMINATOR_SIZE;
-  if (std::fwrite(TERMINATOR, 1, terminator_size, file) != terminator_size) return -1;
-  return 0;
-}
-
 int line_to_ascii(const unsigned char *data, size_t size, char *text, size_t capacity,
                   size_t *length) {
   *length = 0;

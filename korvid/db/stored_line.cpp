@@ -121,16 +121,3 @@ bool store_line_into(const char *plain, unsigned char *out, size_t capacity, siz
                                   size);
 }
 
-bool store_line(const char *plain, cmn_bytes &bytes) {
-  const size_t have = bytes.size();
-  const size_t most = (std::strlen(plain) / GROUP_SIZE + 1) * GROUP_SIZE + TERMINATOR_SIZE;
-  try {
-    bytes.resize(have + most);
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
-  size_t size = 0;
-  const bool stored = store_line_into(plain, bytes.data() + have, most, &size);
-  bytes.resize(have + size);
-  return stored;
-}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "byte_files.h"
+#include "db_entry_points.h"
 #include "list.h"
 #include "scratch_dir.h"
 #include "stored_line.h"
@@ -70,30 +71,6 @@ inline bytes_t operator+(bytes_t a, const bytes_t &b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-
-// A stream of messages, written to a file that text() reads back.
-class CapturedStream {
- public:
-  CapturedStream() : file_(std::tmpfile()) {}
-  ~CapturedStream() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  CapturedStream(const CapturedStream &) = delete;
-  CapturedStream &operator=(const CapturedStream &) = delete;
-
-  FILE *get() const { return file_; }
-
-  std::string text() const {
-    std::string result;
-    std::fflush(file_);
-    std::rewind(file_);
-    for (int c = std::getc(file_); c != EOF; c = std::getc(file_)) result += static_cast<char>(c);
-    return result;
-  }
-
- private:
-  FILE *file_;
-};
 
 // A scratch directory that files of bytes or of stored lines are written into.
 class DatabaseFiles : public ScratchDir {

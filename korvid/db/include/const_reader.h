@@ -24,7 +24,3 @@ constexpr size_t CONST_TEXT_ROOM = 236;
 // first CONST_TEXT_ROOM, which read back the same.)
 constants_found read_constants_bytes(const unsigned char *bytes, size_t size, char *constants);
 
-// The constants reader under the name the program has always given it: the
-// constants text of the file at path into constants (CONST_LINE_SIZE
-// bytes). 0, or -1 when the file cannot be read or holds none that fits.
-int kv_crypt_binary_get_const(const char *path, char *constants);

@@ -7,11 +7,6 @@
 #include "db_format.h"
 #include "stored_line.h"
 
-struct db_entry {
-  char key[TEXT_MAX + 1];
-  char value[TEXT_MAX + 1];
-};
-
 enum entry_result : int {
   ENTRY_READ = 0,        // *entry holds the key and the value of the next entry
   ENTRY_TOO_LONG = -1,   // a line whose key or value is longer than TEXT_MAX characters
@@ -78,11 +73,6 @@ db_reader make_reader(const unsigned char *bytes, size_t size);
 // promised anything.
 entry_result read_stored_entry(db_reader *reader, entry_text *entry);
 
-// read_stored_entry that passes over constants lines, wherever they stand.
-entry_result read_entry_text(db_reader *reader, entry_text *entry);
-
-// read_entry_text with the key and value copied into *entry.
-entry_result read_entry(db_reader *reader, db_entry *entry);
 
 // After ENTRY_END: whether bytes follow the last terminator. Such a torn
 // tail (a line whose writing was cut short) is the end for the reader, as

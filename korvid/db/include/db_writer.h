@@ -11,20 +11,15 @@
 
 enum write_status : int {
   WRITE_DONE = 0,
-  WRITE_FAILED = -1,          // a step of the save failed; a message went to messages
-  WRITE_TARGET_CHANGED = -2,  // the target is no longer the expected file; no message
+  WRITE_FAILED = -1,          // a step of the save failed; the reason tells which and why
+  WRITE_TARGET_CHANGED = -2,  // the target is no longer the expected file
 };
 
-// Replaces the file at path (its links followed) with const_line (when not
-// empty) and the entries of list (nature 100; null is taken as empty).
-// After a failure the old file is as it was, no new file is left behind, and
-// a message naming the file went to messages.
-write_status write_database(FILE *messages, const char *path, const char *const_line,
-                            list_header *list);
-
-// write_database for a target whose links are already resolved: target is
-// replaced only while it is still the file that expected describes (or still
-// absent). It says nothing itself: after WRITE_FAILED, reason
+// Replaces target, whose links are already resolved, with const_line (when
+// not empty) and the entries of list (nature 100; null is taken as empty),
+// only while it is still the file that expected describes (or still
+// absent). After a failure the old file is as it was and no new file is
+// left behind. It says nothing itself: after WRITE_FAILED, reason
 // (REPLACE_ERROR_SIZE bytes) says which step failed and why; after
 // WRITE_DONE, warning (as large) says what of the old file's permissions and
 // attributes the new one could not be given, and is empty when all was kept.

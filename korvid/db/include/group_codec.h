@@ -122,9 +122,3 @@ inline void packed_to_chars(int32_t value, int *chars) {
   chars[3] = static_cast<signed char>(d3 + CHAR_OFFSET);
 }
 
-// Packs a text group (four character values) into bytes[0..3], bytes[4] = 0.
-int *byte_to_binary(const int *chars, int *bytes);
-// Unpacks a byte group (four values 0..255) into chars (room for five).
-int *byte_to_ascii(const int *bytes, int *chars);
-// Turns a packed value into a text group in chars (room for five).
-int *getasc(int value, int *chars);

@@ -18,15 +18,6 @@ constexpr size_t encoded_text_size(size_t size) {
 // caller has made room for; nothing beyond it is written.
 void encode_text(const char *text, size_t size, unsigned char *encoded);
 
-// Encodes text up to and including its last line feed into encoded (room for
-// capacity bytes; one NUL is stored after the data) and sets *length.
-// No line feed: prints "NULL PTR", *length 0. Returns 0, or -1 (nothing
-// stored, *length 0) when the encoded line would not fit capacity.
-int line_to_binary(const char *text, unsigned char *encoded, size_t capacity, int *length);
-
-// Writes length bytes of encoded, then the terminator, to file. 0, or -1 on a
-// stream error.
-int print_binary_line(FILE *file, const unsigned char *encoded, int length);
 
 // Decodes the size bytes of one stored line's data (terminator excluded) into
 // text: 4 characters per group (NULs for an all-space group), then a NUL.

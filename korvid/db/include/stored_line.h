@@ -61,10 +61,6 @@ struct group_check {
 // not judged).
 group_check check_line_groups(const unsigned char *data, size_t size);
 
-// Appends the stored line of plain (a text up to and including its line
-// feed) to bytes: its groups, then the terminator. false, with bytes
-// unchanged, when plain holds no line feed or memory runs out.
-bool store_line(const char *plain, cmn_bytes &bytes);
 
 // store_line into a buffer of capacity bytes at out; sets *size to the bytes
 // used. false, with nothing promised of out, when it does not fit.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db_entry_points.h"
 #include "db_format.h"
 #include "db_test_support.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "db_entry_points.h"
 #include "db_test_support.h"
 #include "db_writer.h"
 #include "file_replace.h"
@@ -20,11 +21,12 @@ const char CONSTANTS[] = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000
 
 class WriterPosixTest : public ScratchDir {
  protected:
+  // Writes list to name in the scratch directory; gives the status and
+  // keeps the reason of a failure in reason_ (empty after a success).
   int write(const std::string &name, list_header *list) {
-    CapturedStream messages;
-    EXPECT_NE(messages.get(), nullptr);
-    const int status = write_database(messages.get(), path(name).c_str(), CONSTANTS, list);
-    output_ = messages.text();
+    char reason[REPLACE_ERROR_SIZE];
+    const int status = write_database(path(name).c_str(), CONSTANTS, list, reason);
+    reason_ = reason;
     return status;
   }
 
@@ -39,7 +41,7 @@ class WriterPosixTest : public ScratchDir {
     return lstat(path(name).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
   }
 
-  std::string output_;
+  std::string reason_;
 };
 
 const std::string NEW_CONTENT = stored(CONSTANTS) + stored("k1,x,2000-01-02,10:20");
@@ -157,7 +159,7 @@ TEST_F(WriterPosixTest, NameAtTheSystemsLengthLimitIsSaved) {
   const std::string name = std::string(251, 'n') + ".bin";
   write_bytes(path(name), "old");
   ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
-  ASSERT_EQ(write(name, list.get()), 0) << output_;
+  ASSERT_EQ(write(name, list.get()), 0) << reason_;
   EXPECT_EQ(read_bytes(path(name)), NEW_CONTENT);
   EXPECT_EQ(entries(), std::vector<std::string>{name});
 }
@@ -178,8 +180,7 @@ TEST_F(WriterPosixTest, LinkLoopAndDirectoryAreRefused) {
   for (const char *name : {"a.bin", "dir.bin"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(write(name, list.get()), -1);
-    const std::string prefix = "\n ERROR: could not save the merged file " + path(name) + ": ";
-    EXPECT_EQ(output_.substr(0, prefix.size()), prefix);
+    EXPECT_FALSE(reason_.empty());
     EXPECT_EQ(entries(), (std::vector<std::string>{"a.bin", "b.bin", "dir.bin"}));
   }
 }
@@ -202,7 +203,7 @@ TEST_F(WriterPosixTest, FileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
     struct sigaction after;
     sigaction(SIGXFSZ, nullptr, &after);
     if (status != -1) _exit(11);
-    if (output_.find(path("out.bin")) == std::string::npos) _exit(12);
+    if (reason_.empty()) _exit(12);
     if (after.sa_handler != SIG_DFL) _exit(13);  // the disposition is given back
     _exit(0);
   }
@@ -224,7 +225,7 @@ TEST_F(WriterPosixTest, ReadOnlyDirectoryFailsTheSaveAndKeepsTheOldFile) {
   const int status = write("locked/out.bin", list.get());
   chmod(path("locked").c_str(), 0755);
   EXPECT_EQ(status, -1);
-  EXPECT_NE(output_.find("Permission denied"), std::string::npos);
+  EXPECT_NE(reason_.find("Permission denied"), std::string::npos);
   EXPECT_EQ(read_bytes(path("locked/out.bin")), old_content);
   std::vector<std::string> left;
   for (const auto &entry : std::filesystem::directory_iterator(dir_ / "locked"))

@@ -1,5 +1,6 @@
 // The database writer: the bytes it writes, round trips through the reader,
 // and the whole-file replacement under a failure at every step.
+#include "db_entry_points.h"
 #include "db_writer.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +32,11 @@ class WriterTest : public ScratchDir {
   }
 
   // Writes list to name in the scratch directory; gives the status and
-  // keeps the console output in output_.
+  // keeps the reason of a failure in reason_ (empty after a success).
   int write(const std::string &name, const char *const_line, list_header *list) {
-    CapturedStream messages;
-    EXPECT_NE(messages.get(), nullptr);
-    const int status = write_database(messages.get(), path(name).c_str(), const_line, list);
-    output_ = messages.text();
+    char reason[REPLACE_ERROR_SIZE];
+    const int status = write_database(path(name).c_str(), const_line, list, reason);
+    reason_ = reason;
     return status;
   }
 
@@ -51,11 +51,11 @@ class WriterTest : public ScratchDir {
     return entries;
   }
 
-  std::string output_;
+  std::string reason_;
 
   // Fails each step of a save in turn, from the first until a save goes
   // through: each time the old file must stay byte for byte, -1 come back with
-  // a message naming the file, and no new file remain.
+  // the reason naming the step, and no new file remain.
   // steps gets the names of the steps in the order they came.
   void fail_every_step(const std::string &name, const std::string *old_content, list_header *list,
                        std::vector<std::string> *steps, int *operations) {
@@ -70,11 +70,10 @@ class WriterTest : public ScratchDir {
         break;
       }
       EXPECT_EQ(status, -1);
-      const std::string prefix = "\n ERROR: could not save the merged file " + path(name) + ": ";
-      EXPECT_EQ(output_.substr(0, prefix.size()), prefix);
-      const size_t fault = output_.find(": injected fault\n");
-      ASSERT_NE(fault, std::string::npos) << output_;
-      const std::string step = output_.substr(prefix.size(), fault - prefix.size());
+      const std::string suffix = ": injected fault";
+      ASSERT_GT(reason_.size(), suffix.size()) << reason_;
+      ASSERT_EQ(reason_.substr(reason_.size() - suffix.size()), suffix) << reason_;
+      const std::string step = reason_.substr(0, reason_.size() - suffix.size());
       if (steps->empty() || steps->back() != step) steps->push_back(step);
       if (old_content != nullptr) {
         EXPECT_EQ(read_bytes(path(name)), *old_content);
@@ -95,7 +94,7 @@ TEST_F(WriterTest, EntryLineGoldenBytes) {
                                     0x88, 0xB3, 0x00, 0xB7, 0xFA, 0x30, 0x0A, 0x7D, 0x0A};
   EXPECT_EQ(read_bytes(path("out.bin")),
             std::string(reinterpret_cast<const char *>(expected), sizeof expected));
-  EXPECT_EQ(output_, "");
+  EXPECT_EQ(reason_, "");
 }
 
 TEST_F(WriterTest, ConstantsLineComesFirstThenEntriesInListOrder) {
@@ -153,9 +152,8 @@ TEST_F(WriterTest, LineAtTheLimitIsStoredAndOneLongerRefused) {
 
   const std::string too_long = longest + "c";
   EXPECT_EQ(write("out.bin", too_long.c_str(), list.get()), -1);
-  EXPECT_EQ(output_, "\n ERROR: could not save the merged file " + path("out.bin") +
-                         ": an entry is longer than " + std::to_string(PLAIN_LINE_MAX - 1) +
-                         " characters\n");
+  EXPECT_EQ(reason_,
+            "an entry is longer than " + std::to_string(PLAIN_LINE_MAX - 1) + " characters");
   EXPECT_EQ(read_bytes(path("out.bin")), old_content);
   EXPECT_EQ(entries(), std::vector<std::string>{"out.bin"});
 }
@@ -172,9 +170,7 @@ TEST_F(WriterTest, MissingDirectoryIsReportedAndCreatesNothing) {
   ScopedList list(entry_list{{"k1", "v"}});
   const std::string name = (std::filesystem::path("no_such_dir") / "out.bin").string();
   EXPECT_EQ(write(name, FIVE_CONSTANTS, list.get()), -1);
-  const std::string prefix = "\n ERROR: could not save the merged file " + path(name) + ": ";
-  EXPECT_EQ(output_.substr(0, prefix.size()), prefix);
-  EXPECT_EQ(output_.back(), '\n');
+  EXPECT_EQ(reason_.rfind("creating the new file: ", 0), 0U) << reason_;
   EXPECT_TRUE(entries().empty());
 }
 

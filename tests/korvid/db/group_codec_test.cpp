@@ -1,6 +1,7 @@
 // The group codec: four characters to four bytes and back, golden groups,
 // round trips of every character, and the bounds of what a group decodes
 // to.
+#include "db_entry_points.h"
 #include "group_codec.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The line codec: plain lines to the groups of an encoded line and back,
 // golden lines, the group codec's groups, the padding decoding adds, and
 // the bounds of the buffers given.
+#include "db_entry_points.h"
 #include "line_codec.h"
 
 #include <gtest/gtest.h>

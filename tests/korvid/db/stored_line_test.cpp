@@ -1,6 +1,7 @@
 // Stored lines: an encoded line and its terminator, written, found again in
 // the bytes of a file, cut short, made from plain lines, and the check of a
 // file's first line.
+#include "db_entry_points.h"
 #include "stored_line.h"
 
 #include <gtest/gtest.h>

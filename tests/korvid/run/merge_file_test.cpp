@@ -11,6 +11,7 @@
 #include "db_format.h"
 #include "korvid.h"
 #include "run_test_seams.h"
+#include "run_entry_points.h"
 #include "run_test_support.h"
 
 namespace {

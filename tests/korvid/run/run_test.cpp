@@ -13,6 +13,7 @@
 #include "korvid_main.h"
 #include "list.h"
 #include "cmn_test_seams.h"
+#include "run_entry_points.h"
 #include "run_test_support.h"
 
 namespace {
@@ -198,6 +199,18 @@ TEST_F(RunTest, TheWritersOldNameWritesTheConstantsLineOfTheRun) {
   ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
   EXPECT_EQ(kv_crypt_list_to_binary(path("out.bin").c_str(), list.get()), 0);
   EXPECT_EQ(read_bytes(path("out.bin")), stored(constants) + stored("k1,x,2000-01-02,10:20"));
+
+  // A save that fails says so on standard output, naming the file and the
+  // step that failed.
+  const std::string missing = path("no_such_dir/out.bin");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(kv_crypt_list_to_binary(missing.c_str(), list.get()), -1);
+  std::fflush(stdout);
+  const std::string said = testing::internal::GetCapturedStdout();
+  const std::string prefix =
+      "\n ERROR: could not save the merged file " + missing + ": creating the new file: ";
+  EXPECT_EQ(said.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(said.back(), '\n');
   haystack_const_line[0] = '\0';
 }
 
