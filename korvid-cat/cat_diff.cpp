@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "cat_keyed.h"
+#include "const_reader.h"
 #include "korvid_cat.h"
+#include "line_codec.h"
 
 namespace {
 

@@ -171,13 +171,3 @@ void free_keyed_files(keyed_files &keyed) {
   list_free(&keyed.keys);
 }
 
-size_t unpadded_length(const char *value) {
-  size_t length = std::strlen(value);
-  while (length > 0 && value[length - 1] == ' ') --length;
-  return length;
-}
-
-bool same_constants(const char *first, const char *second) {
-  const size_t length = unpadded_length(first);
-  return length == unpadded_length(second) && std::strncmp(first, second, length) == 0;
-}

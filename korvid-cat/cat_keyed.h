@@ -55,11 +55,3 @@ size_t keyed_count(const keyed_files &keyed);
 
 void free_keyed_files(keyed_files &keyed);
 
-// The length of a value without the spaces that decoding appends to the
-// group boundary of its line.
-size_t unpadded_length(const char *value);
-
-// Whether two constants texts are the same but for their padding: a first
-// line whose key goes on after the keyword pads the same constants
-// differently from the line a merge writes for them.
-bool same_constants(const char *first, const char *second);

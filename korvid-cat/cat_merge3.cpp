@@ -9,8 +9,10 @@
 
 #include "cat_keyed.h"
 #include "console.h"
+#include "const_reader.h"
 #include "entry_fields.h"
 #include "korvid_cat.h"
+#include "line_codec.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "entry_fields.h"
 #include "file_load.h"
 #include "korvid_cat.h"
+#include "line_codec.h"
 #include "merge_rules.h"
 #include "output_file.h"
 

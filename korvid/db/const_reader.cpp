@@ -61,3 +61,7 @@ constants_found read_constants_bytes(const unsigned char *bytes, size_t size, ch
   return CONSTANTS_FOUND;
 }
 
+bool same_constants(const char *first, const char *second) {
+  const size_t length = unpadded_length(first);
+  return length == unpadded_length(second) && std::strncmp(first, second, length) == 0;
+}

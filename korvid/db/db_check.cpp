@@ -11,13 +11,6 @@ namespace {
 
 constexpr char TOO_LONG_PROBLEM[] = "an entry with a key or value longer than 255 characters";
 
-// The length of text without its trailing spaces.
-size_t trimmed_length(const char *text) {
-  size_t length = std::strlen(text);
-  while (length > 0 && text[length - 1] == ' ') --length;
-  return length;
-}
-
 void note_problem(database_verdict *verdict, database_check status, size_t offset, size_t lines,
                   const char *reason) {
   if (verdict->problems++ > 0) return;
@@ -57,8 +50,7 @@ const char *constants_problem(const unsigned char *bytes, size_t size) {
   char read_back[CONST_LINE_SIZE];
   if (store_line_into(plain, written, sizeof written, &written_size) &&
       read_constants_bytes(written, written_size, read_back) == CONSTANTS_FOUND &&
-      trimmed_length(read_back) == trimmed_length(constants) &&
-      std::memcmp(read_back, constants, trimmed_length(constants)) == 0) {
+      same_constants(read_back, constants)) {
     return nullptr;
   }
   return "a constants line that would not be written back as it reads";

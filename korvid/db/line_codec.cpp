@@ -47,3 +47,9 @@ int line_to_ascii(const unsigned char *data, size_t size, char *text, size_t cap
   *length = decoded_size;
   return 0;
 }
+
+size_t unpadded_length(const char *text) {
+  size_t length = std::strlen(text);
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return length;
+}

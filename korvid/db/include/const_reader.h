@@ -24,3 +24,7 @@ constexpr size_t CONST_TEXT_ROOM = 236;
 // first CONST_TEXT_ROOM, which read back the same.)
 constants_found read_constants_bytes(const unsigned char *bytes, size_t size, char *constants);
 
+// Whether two constants texts are the same but for their padding: a first
+// line whose key goes on after the keyword pads the same constants
+// differently from the line a merge writes for them.
+bool same_constants(const char *first, const char *second);

@@ -25,3 +25,8 @@ void encode_text(const char *text, size_t size, unsigned char *encoded);
 // decoded. -1 when they would not fit (nothing promised of text), else 0.
 int line_to_ascii(const unsigned char *data, size_t size, char *text, size_t capacity,
                   size_t *length);
+
+// The length of decoded text without the spaces that decoding appends up to
+// the group boundary of its line (a text's own trailing spaces go with them:
+// a stored line cannot tell them apart).
+size_t unpadded_length(const char *text);
