@@ -153,61 +153,67 @@ void release_output(output_file *output) {
   lock_release(&output->lock);
 }
 
+namespace {
+
+// What a refusal's text names besides the fixed words.
+enum refusal_detail : int {
+  NAMES_NOTHING,
+  NAMES_LOCK,            // the lock file's name
+  NAMES_LOCK_AND_ERROR,  // the lock file's name, then the system's reason
+  NAMES_ERROR,           // the system's reason
+};
+
+struct refusal_text {
+  output_status status;
+  refusal_detail detail;
+  const char *format;
+};
+
+constexpr refusal_text REFUSALS[] = {
+    {OUTPUT_TAKEN, NAMES_NOTHING, "is taken"},
+    {OUTPUT_BUSY, NAMES_NOTHING, "is being merged by another run"},
+    {OUTPUT_NOT_REGULAR, NAMES_NOTHING, "is not a regular file"},
+    {OUTPUT_UNREADABLE, NAMES_NOTHING, "cannot be read"},
+    {OUTPUT_NOT_WRITABLE, NAMES_NOTHING, "is not writable"},
+    {OUTPUT_NOT_DATABASE, NAMES_NOTHING, "is not a database file"},
+    {OUTPUT_DAMAGED, NAMES_NOTHING, "has damaged lines"},
+    {OUTPUT_LOCK_NOT_REGULAR, NAMES_LOCK, "cannot be locked: %s is a link or not a regular file"},
+    {OUTPUT_LOCK_DENIED, NAMES_LOCK_AND_ERROR, "cannot be locked: %s cannot be opened (%s)"},
+    {OUTPUT_NO_LOCKS, NAMES_NOTHING, "cannot be locked: its file system offers no locks"},
+    {OUTPUT_LOCK_FAILED, NAMES_ERROR, "cannot be locked: %s"},
+    {OUTPUT_FOREIGN_LINK, NAMES_NOTHING,
+     "is a link that another user made in a shared sticky directory"},
+    {OUTPUT_OTHERS_FILE, NAMES_NOTHING,
+     "is another user's file in a shared sticky directory, which only they may replace"},
+    {OUTPUT_IMMUTABLE, NAMES_NOTHING, "is immutable or append-only, or in such a directory"},
+    {OUTPUT_IN_USE, NAMES_NOTHING,
+     "is held open by another program that keeps it from being replaced"},
+    {OUTPUT_LINK, NAMES_NOTHING,
+     "is a link, which this build does not follow; name the file itself"},
+};
+
+}  // namespace
+
 void output_refusal_text(output_status status, const output_file &output, char *why, size_t size) {
-  const shown_text lock = shown(output.lock.name);
-  const char *lock_name = lock.text;
-  switch (status) {
-    case OUTPUT_TAKEN:
-      std::snprintf(why, size, "is taken");
-      return;
-    case OUTPUT_BUSY:
-      std::snprintf(why, size, "is being merged by another run");
-      return;
-    case OUTPUT_NOT_REGULAR:
-      std::snprintf(why, size, "is not a regular file");
-      return;
-    case OUTPUT_UNREADABLE:
-      std::snprintf(why, size, "cannot be read");
-      return;
-    case OUTPUT_NOT_WRITABLE:
-      std::snprintf(why, size, "is not writable");
-      return;
-    case OUTPUT_NOT_DATABASE:
-      std::snprintf(why, size, "is not a database file");
-      return;
-    case OUTPUT_DAMAGED:
-      std::snprintf(why, size, "has damaged lines");
-      return;
-    case OUTPUT_LOCK_NOT_REGULAR:
-      std::snprintf(why, size, "cannot be locked: %s is a link or not a regular file", lock_name);
-      return;
-    case OUTPUT_LOCK_DENIED:
-      std::snprintf(why, size, "cannot be locked: %s cannot be opened (%s)", lock_name,
-                    std::strerror(output.error));
-      return;
-    case OUTPUT_NO_LOCKS:
-      std::snprintf(why, size, "cannot be locked: its file system offers no locks");
-      return;
-    case OUTPUT_LOCK_FAILED:
-      std::snprintf(why, size, "cannot be locked: %s", std::strerror(output.error));
-      return;
-    case OUTPUT_FOREIGN_LINK:
-      std::snprintf(why, size, "is a link that another user made in a shared sticky directory");
-      return;
-    case OUTPUT_OTHERS_FILE:
-      std::snprintf(why, size,
-                    "is another user's file in a shared sticky directory, which only they may "
-                    "replace");
-      return;
-    case OUTPUT_IMMUTABLE:
-      std::snprintf(why, size, "is immutable or append-only, or in such a directory");
-      return;
-    case OUTPUT_IN_USE:
-      std::snprintf(why, size, "is held open by another program that keeps it from being replaced");
-      return;
-    case OUTPUT_LINK:
-      std::snprintf(why, size, "is a link, which this build does not follow; name the file itself");
-      return;
+  why[0] = '\0';
+  for (const refusal_text &refusal : REFUSALS) {
+    if (refusal.status != status) continue;
+    const shown_text lock = shown(output.lock.name);
+    const char *error = std::strerror(output.error);
+    switch (refusal.detail) {
+      case NAMES_NOTHING:
+        std::snprintf(why, size, "%s", refusal.format);
+        return;
+      case NAMES_LOCK:
+        std::snprintf(why, size, refusal.format, lock.text);
+        return;
+      case NAMES_LOCK_AND_ERROR:
+        std::snprintf(why, size, refusal.format, lock.text, error);
+        return;
+      case NAMES_ERROR:
+        std::snprintf(why, size, refusal.format, error);
+        return;
+    }
   }
 }
 
