@@ -198,10 +198,9 @@ class Scenarios:
         assert os.path.exists(os.path.join(workdir, "second/.out.bin.kvlock"))
         assert not os.path.exists(os.path.join(workdir, "first/.out.bin.kvlock"))
 
-    def posix_an_interrupt_as_a_new_file_is_made_leaves_nothing_behind(self, workdir):
-        """strace holds every openat for a while after it returns, so the
-        interrupt comes while the new file exists but before the run could
-        name it for removal: it must wait for that and then remove it."""
+    def _start_with_slow_opens(self, workdir, umask=None):
+        """A merge of newer.bin into out.bin (OLD) under strace, which holds
+        every openat for a while after it returns."""
         write(workdir, "out.bin", OLD)
         write(workdir, "newer.bin", NEWER)
         strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e",
@@ -209,9 +208,16 @@ class Scenarios:
         # The leak checker of a sanitized build cannot run under ptrace.
         environment = dict(os.environ,
                            ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
-        process = subprocess.Popen(strace + self.command + ["out.bin", "newer.bin"], cwd=workdir,
-                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, env=environment)
+        return subprocess.Popen(strace + self.command + ["out.bin", "newer.bin"], cwd=workdir,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=environment,
+                                preexec_fn=None if umask is None else lambda: os.umask(umask))
+
+    def posix_an_interrupt_as_a_new_file_is_made_leaves_nothing_behind(self, workdir):
+        """strace holds every openat for a while after it returns, so the
+        interrupt comes while the new file exists but before the run could
+        name it for removal: it must wait for that and then remove it."""
+        process = self._start_with_slow_opens(workdir)
         deadline = time.monotonic() + WAIT_SECONDS
         new_files = []
         while not new_files and time.monotonic() < deadline and process.poll() is None:
@@ -226,16 +232,7 @@ class Scenarios:
         """As the new file above, the lock file: made under a umask that
         would keep others out, and interrupted before it could be named for
         removal, it must still be removed, and the run say what it left."""
-        write(workdir, "out.bin", OLD)
-        write(workdir, "newer.bin", NEWER)
-        strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                  "inject=openat:delay_exit=300000"]
-        environment = dict(os.environ,
-                           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
-        process = subprocess.Popen(strace + self.command + ["out.bin", "newer.bin"], cwd=workdir,
-                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, env=environment,
-                                   preexec_fn=lambda: os.umask(0o077))
+        process = self._start_with_slow_opens(workdir, umask=0o077)
         deadline = time.monotonic() + WAIT_SECONDS
         lock = os.path.join(workdir, ".out.bin.kvlock")
         while not os.path.lexists(lock) and time.monotonic() < deadline:
