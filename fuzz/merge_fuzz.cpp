@@ -34,7 +34,7 @@
 
 namespace {
 
-using bytes_t = std::vector<unsigned char>;
+using bytes_t = cmn_bytes;  // what the writer writes into
 using entries = std::vector<std::pair<std::string, std::string>>;
 
 const char DEFAULT_CONST_LINE[] = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000";

@@ -83,7 +83,7 @@ void check_text_written_again(const stored_line &line) {
   require(length == groups.text_size && std::strlen(text.data()) == length);
   text[length] = '\n';
   text[length + 1] = '\0';
-  std::vector<unsigned char> written;
+  cmn_bytes written;
   require(store_line(text.data(), written));
   size_t offset = 0;
   stored_line again{};
