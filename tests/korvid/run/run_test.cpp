@@ -139,17 +139,23 @@ TEST_F(RunTest, MemoryRunningOutAnywhereInTheRunKeepsTheOldOutput) {
       EXPECT_EQ(after.find(stored(entry_line(0) + "  ")), std::string::npos);
       continue;
     }
-    // Else the run stops before the save, says why (the list's report goes
-    // to standard error when the command line itself could not be
-    // gathered), and changes nothing.
+    // Else the run stops, says why (the list's report goes to standard error
+    // when the command line itself could not be gathered), and changes
+    // nothing: before the save, or with the save failing (memory for what
+    // the save keeps of the old file, such as its access list).
     EXPECT_EQ(status, EXIT_NOT_SAVED) << output_;
-    bool said_why = output_.empty();
+    const bool save_failed =
+        output_.find("\n ERROR: could not save the merged file " + path("out.bin") + ": ") !=
+        std::string::npos;
+    bool said_why = output_.empty() || save_failed;
     for (const std::string &refusal : refusals) {
       said_why = said_why || (output_.size() >= refusal.size() &&
                               output_.substr(output_.size() - refusal.size()) == refusal);
     }
     EXPECT_TRUE(said_why) << output_;
-    EXPECT_EQ(output_.find("WRITE the MERGED"), std::string::npos);
+    if (!save_failed) {
+      EXPECT_EQ(output_.find("WRITE the MERGED"), std::string::npos);
+    }
     EXPECT_TRUE(after == old);
     EXPECT_EQ(entries(), (std::vector<std::string>{"in.bin", "out.bin"}));
     refused = true;
