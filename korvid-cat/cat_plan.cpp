@@ -9,7 +9,6 @@
 // which duplicates korvid asks about; the first two what each standing
 // choice keeps.
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <new>
 #include <string>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "cat_keyed.h"
+#include "cmn_memory.h"
 #include "command_line.h"
 #include "entry_batch.h"
 #include "entry_fields.h"
@@ -47,13 +47,26 @@ struct file_counts {
 
 // Values kept in blocks that never move: a value is written once and found
 // by its offset, and a block more is all a new one may cost, where a
-// growing array would copy all the values so far, again and again.
+// growing array would copy all the values so far, again and again. Blocks
+// are large, from the system's huge pages (cmn_bytes), as the list's are.
 constexpr int TEXT_BLOCK_BITS = 22;
 constexpr size_t TEXT_BLOCK_SIZE = size_t{1} << TEXT_BLOCK_BITS;
 
 struct plan_texts {
-  std::vector<std::unique_ptr<char[]>> blocks;
+  std::vector<cmn_bytes> blocks;
   size_t used = TEXT_BLOCK_SIZE;  // of the last block
+};
+
+// What each key holds, by key number, in blocks of the same kind: a few
+// large blocks, where small ones would cost an allocation every few keys.
+constexpr int HELD_BLOCK_BITS = 16;
+constexpr size_t HELD_BLOCK_SIZE = size_t{1} << HELD_BLOCK_BITS;
+
+using held_block = std::vector<held_values, cmn_allocator<held_values>>;
+
+struct plan_held {
+  std::vector<held_block> blocks;
+  size_t count = 0;
 };
 
 // The plan's standard output, gathered and written in large pieces: a
@@ -70,7 +83,7 @@ struct plan_run {
   FILE *out;
   console io;  // korvid's messages, all on standard error
   list_header *keys;  // key to its number (nature 125)
-  std::deque<held_values> held;  // by key number
+  plan_held held;  // by key number
   plan_texts texts;  // the values held, each NUL-terminated
   long entries;
   long questions;
@@ -79,7 +92,20 @@ struct plan_run {
 };
 
 const char *text_at(const plan_run &plan, size_t at) {
-  return plan.texts.blocks[at >> TEXT_BLOCK_BITS].get() + (at & (TEXT_BLOCK_SIZE - 1));
+  const cmn_bytes &block = plan.texts.blocks[at >> TEXT_BLOCK_BITS];
+  return reinterpret_cast<const char *>(block.data()) + (at & (TEXT_BLOCK_SIZE - 1));
+}
+
+held_values &held_of(plan_held &held, size_t number) {
+  return held.blocks[number >> HELD_BLOCK_BITS][number & (HELD_BLOCK_SIZE - 1)];
+}
+
+// Room for the next key's values. Throws std::bad_alloc when memory runs out.
+held_values &hold_new_key(plan_held &held) {
+  if (held.count == held.blocks.size() * HELD_BLOCK_SIZE) {
+    held.blocks.emplace_back(HELD_BLOCK_SIZE);
+  }
+  return held_of(held, held.count++);
 }
 
 // Throws std::bad_alloc when memory runs out.
@@ -87,11 +113,11 @@ size_t keep_text(plan_run &plan, const char *value) {
   plan_texts &texts = plan.texts;
   const size_t size = std::strlen(value) + 1;  // a value fits a block many times over
   if (TEXT_BLOCK_SIZE - texts.used < size) {
-    texts.blocks.emplace_back(new char[TEXT_BLOCK_SIZE]);
+    texts.blocks.emplace_back(TEXT_BLOCK_SIZE);
     texts.used = 0;
   }
   const size_t at = ((texts.blocks.size() - 1) << TEXT_BLOCK_BITS) | texts.used;
-  std::memcpy(texts.blocks.back().get() + texts.used, value, size);
+  std::memcpy(texts.blocks.back().data() + texts.used, value, size);
   texts.used += size;
   return at;
 }
@@ -164,10 +190,10 @@ size_t after_choice(plan_run &plan, date_choice choice, size_t held, met_value &
 }
 
 void plan_new_key(plan_run &plan, const batch_entry &entry, file_counts *counts) {
-  int number = static_cast<int>(plan.held.size());
+  int number = static_cast<int>(plan.held.count);
   list_append(plan.keys, NATURE_STR_INT, entry.key, &number);
   const size_t at = keep_text(plan, entry.value);
-  plan.held.push_back({at, at, at});
+  hold_new_key(plan.held) = {at, at, at};
   ++plan.entries;
   ++counts->added;
   if (lines_shown(plan)) {
@@ -177,7 +203,7 @@ void plan_new_key(plan_run &plan, const batch_entry &entry, file_counts *counts)
 }
 
 void plan_duplicate(plan_run &plan, const batch_entry &entry, int number, file_counts *counts) {
-  held_values &held = plan.held[static_cast<size_t>(number)];
+  held_values &held = held_of(plan.held, static_cast<size_t>(number));
   const char *value = entry.value;
   const bool asked = std::strcmp(text_at(plan, held.asked), value) != 0;
   met_value met{value, false, 0, NO_TEXT};
