@@ -34,7 +34,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 
 # The program whose --version the checks run from the installed place; it
@@ -313,10 +312,11 @@ class Wine:
         if (self.install_dir.exists() or self.start_menu.exists()
                 or self.key_exists(self.UNINSTALL_KEY) or self.key_exists(self.VENDOR_KEY)):
             print("removing an installation left by an earlier run")
+            # Run in its folder (_?=), the uninstaller leaves no copy of
+            # itself in the temporary folder for the checks below to find.
             uninstaller = self.install_dir / "Uninstall.exe"
             if uninstaller.exists():
-                self.run([uninstaller, "/S"])
-                self.wait_until_gone(self.install_dir)
+                self.run([uninstaller, "/S", f"_?={self.INSTALL_DIR}"])
             shutil.rmtree(self.install_dir, ignore_errors=True)
             shutil.rmtree(self.start_menu, ignore_errors=True)
             for key in (self.UNINSTALL_KEY, self.VENDOR_KEY):
@@ -333,16 +333,6 @@ class Wine:
     def temporary_uninstallers(self):
         """The copies of itself an uninstaller leaves when it relaunches."""
         return sorted(str(path) for path in self.drive_c.glob("**/Temp/~nsu*.tmp"))
-
-    @staticmethod
-    def wait_until_gone(path, limit=120.0):
-        # The uninstaller copies itself to the temporary folder and runs
-        # from there, so that it can remove its own file: the command that
-        # started it returns at once, before anything is removed.
-        deadline = time.monotonic() + limit
-        while path.exists() and time.monotonic() < deadline:
-            time.sleep(0.5)
-        return not path.exists()
 
 
 def installer(args):
