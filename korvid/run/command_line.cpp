@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <type_traits>
 
 #include "cmnUtility.h"
 #include "db_format.h"
@@ -44,18 +41,6 @@ bool append_name(list_header *inputs, const char *name) {
   return list_append(inputs, NATURE_STR_STR, name, "") == 1;
 }
 
-// The list file's reader holds a buffer of 64 KiB: from the run's memory,
-// not the stack.
-struct lines_release {
-  void operator()(text_lines *lines) const { run_give_back_memory(lines); }
-};
-
-text_lines *new_text_lines() {
-  static_assert(std::is_trivially_destructible_v<text_lines>, "given back as bytes");
-  void *memory = run_take_memory(sizeof(text_lines));
-  return memory == nullptr ? nullptr : new (memory) text_lines;
-}
-
 // Appends one name per line of the list file. A line longer than a name may
 // be ends the run, as an overlong name on the command line does: cut short
 // or split, it could name another file. It is refused as soon as it has
@@ -63,7 +48,8 @@ text_lines *new_text_lines() {
 // regular file is read: a FIFO without a writer or an endless device is
 // refused at once, never waited on or read for ever.
 bool append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
-  const std::unique_ptr<text_lines, lines_release> lines(new_text_lines());
+  // The reader holds a buffer of 64 KiB: from the run's memory, not the stack.
+  const run_record<text_lines> lines = new_run_record<text_lines>();
   if (lines == nullptr || open_text_lines(list_file_name, lines.get()) != FILE_LOADED) {
     console_print(io, "\nERROR opening input file: %s.\n\n", shown(list_file_name).text);
     return false;

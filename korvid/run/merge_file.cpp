@@ -3,9 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <type_traits>
 
 #include "dup_dialogue.h"
 #include "entry_batch.h"
@@ -55,24 +52,14 @@ merge_status merge_batch(const console &io, const char *name, list_header *list,
   return MERGE_DONE;
 }
 
-// A batch is 100 KiB and more: from the run's memory, not the stack.
-struct batch_release {
-  void operator()(entry_batch *batch) const { run_give_back_memory(batch); }
-};
-
-entry_batch *new_batch() {
-  static_assert(std::is_trivially_destructible_v<entry_batch>, "a batch is given back as bytes");
-  void *memory = run_take_memory(sizeof(entry_batch));
-  return memory == nullptr ? nullptr : new (memory) entry_batch;
-}
-
 // Reads bytes a batch at a time, each handed to take_batch (which returns
 // MERGE_DONE to go on), judging every stored line into *judgement unless it
 // is null. The reader is left where the reading stopped.
 template <typename take>
 merge_status read_in_batches(db_reader *reader, database_judgement *judgement,
                              const take &take_batch) {
-  const std::unique_ptr<entry_batch, batch_release> batch(new_batch());
+  // A batch is 100 KiB and more: from the run's memory, not the stack.
+  const run_record<entry_batch> batch = new_run_record<entry_batch>();
   if (batch == nullptr) return MERGE_OUT_OF_MEMORY;
   merge_status status = MERGE_DONE;
   do {
