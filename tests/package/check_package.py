@@ -307,39 +307,56 @@ class Wine:
     def paths(self):
         return {key: self.reg_value(key, "PATH") for key in (self.SYSTEM_ENV, self.USER_ENV)}
 
-    def clear_leftovers(self):
+    def clear_leftovers(self, uninstall_lines):
         """Removes what an earlier, failed run of this test left installed."""
         if (self.install_dir.exists() or self.start_menu.exists()
                 or self.key_exists(self.UNINSTALL_KEY) or self.key_exists(self.VENDOR_KEY)):
             print("removing an installation left by an earlier run")
-            # Run in its folder (_?=), the uninstaller leaves no copy of
-            # itself in the temporary folder for the checks below to find.
-            uninstaller = self.install_dir / "Uninstall.exe"
-            if uninstaller.exists():
-                self.run([uninstaller, "/S", f"_?={self.INSTALL_DIR}"])
+            # Run as the README runs it, in its folder, the uninstaller leaves
+            # no copy of itself in the temporary folder.
+            if (self.install_dir / "Uninstall.exe").exists():
+                self.uninstall_and_wait(uninstall_lines)
             shutil.rmtree(self.install_dir, ignore_errors=True)
             shutil.rmtree(self.start_menu, ignore_errors=True)
             for key in (self.UNINSTALL_KEY, self.VENDOR_KEY):
                 self.run(["reg", "delete", key, "/f"])
 
-    def uninstall_and_wait(self):
-        """The README's silent uninstall for scripts: the uninstaller run in
-        its folder, so that it returns when it is done (_?=), then its own
-        file and the folder, which it cannot remove while it runs."""
-        expect_run([self.wine, self.install_dir / "Uninstall.exe", "/S", f"_?={self.INSTALL_DIR}"])
-        expect_run([self.wine, "cmd", "/c",
-                    f'del "{self.INSTALL_DIR}\\Uninstall.exe" && rmdir "{self.INSTALL_DIR}"'])
+    def uninstall_and_wait(self, lines):
+        """The README's silent uninstall for scripts, its lines run by cmd as
+        a user's batch file runs them: the uninstaller in its folder, so that
+        it returns when it is done (_?=), then its own file and the folder,
+        which it cannot remove while it runs. (Given to cmd as arguments,
+        wine would quote the parameter `_?=C:\\Program Files\\korvid`, and the
+        uninstaller would not see it.)"""
+        script = self.drive_c / "korvid-uninstall.bat"
+        script.write_bytes(("\r\n".join(lines) + "\r\n").encode())
+        try:
+            expect_run([self.wine, "cmd", "/c", r"C:\korvid-uninstall.bat"])
+        finally:
+            script.unlink()
 
     def temporary_uninstallers(self):
         """The copies of itself an uninstaller leaves when it relaunches."""
         return sorted(str(path) for path in self.drive_c.glob("**/Temp/~nsu*.tmp"))
 
 
+def readme_uninstall_lines(source_dir):
+    """The README's silent uninstall: the lines of its `bat` block after the
+    installer's own line."""
+    text = (pathlib.Path(source_dir) / "README.md").read_text()
+    block = text.split("```bat\n", 1)[1].split("```", 1)[0]
+    lines = [line for line in block.splitlines() if line.strip()]
+    check(len(lines) == 3 and "Uninstall.exe" in lines[1] and "_?=" in lines[1],
+          f"the README's silent uninstall is not where the test looks for it: {lines}")
+    return lines[1:]
+
+
 def installer(args):
     setup = one_package(args.out_dir, "*.exe")
     check(setup.name == f"korvid-{args.version}-win64.exe", f"unexpected installer {setup.name}")
     wine = Wine(args.wine, args.version)
-    wine.clear_leftovers()
+    uninstall_lines = readme_uninstall_lines(args.source_dir)
+    wine.clear_leftovers(uninstall_lines)
     bin_dir = Wine.INSTALL_DIR + r"\bin"
 
     # An unknown PATH choice is refused before anything is installed.
@@ -402,7 +419,7 @@ def installer(args):
 
         # Checked at once: the uninstall is done when its command returns.
         temporary_before = wine.temporary_uninstallers()
-        wine.uninstall_and_wait()
+        wine.uninstall_and_wait(uninstall_lines)
         check(not wine.install_dir.exists(),
               f"{step}: {wine.install_dir} still there after the uninstall")
         check(wine.temporary_uninstallers() == temporary_before,
