@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cat_keyed.h"
+#include "cmn_standard_streams.h"
 #include "const_reader.h"
 #include "korvid_cat.h"
 #include "line_codec.h"
@@ -23,7 +24,7 @@ struct diff_counts {
 // them.
 void show(FILE *out, bool summary, char sign, const char *key, const char *value) {
   if (summary) return;  // the counts only, or nothing
-  std::fprintf(out, "%c %s,%.*s\n", sign, key, static_cast<int>(unpadded_length(value)), value);
+  cmn_print(out, "%c %s,%.*s\n", sign, key, static_cast<int>(unpadded_length(value)), value);
 }
 
 // One key: in the old file only, in the new only, in both alike or not.

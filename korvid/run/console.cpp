@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "cmn_standard_streams.h"
 #include "run_test_seams.h"
 
 console standard_console() {
@@ -13,7 +14,7 @@ console standard_console() {
 void console_print(const console &io, const char *format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(io.out, format, arguments);
+  cmn_vprint(io.out, format, arguments);
   va_end(arguments);
   if (io.flush_lines) std::fflush(io.out);
 }
