@@ -13,12 +13,16 @@
 // reference into the chunks.
 struct list_chunk {
   size_t used;
+  size_t size;  // of the whole block, this record included
 };
 
 namespace {
 
-// Chunks and large tables are sized in whole huge pages.
+// Chunks and large tables are sized in whole huge pages. A list's first
+// chunk is smaller and from the heap: most lists (the names of a run's
+// files) hold a few nodes, and a huge page is resident whole once touched.
 constexpr size_t CHUNK_SIZE = size_t{2} << 20;
+constexpr size_t FIRST_CHUNK_SIZE = size_t{64} << 10;
 constexpr size_t REF_UNIT = 8;
 constexpr int OFFSET_BITS = 18;  // CHUNK_SIZE / REF_UNIT offsets
 constexpr unsigned MAX_CHUNKS = 1u << (32 - OFFSET_BITS);
@@ -28,7 +32,7 @@ constexpr size_t CHUNK_ADDRESS_SIZE = sizeof(list_chunk *);  // NOLINT(bugprone-
 static_assert(CHUNK_SIZE / REF_UNIT == size_t{1} << OFFSET_BITS, "an offset fills its bits");
 static_assert(sizeof(list_chunk) % REF_UNIT == 0,
               "nodes follow the chunk record aligned, and no node is at offset 0");
-static_assert(NODE_ROOM_MAX < CHUNK_SIZE / 16, "a chunk holds many nodes");
+static_assert(NODE_ROOM_MAX < FIRST_CHUNK_SIZE / 16, "a chunk holds many nodes");
 
 // Room in the list's table for one more chunk. false when memory is
 // exhausted or the references can name no more chunks.
@@ -77,11 +81,14 @@ void *take_node_room(list_header *list, size_t size, node_ref *ref) {
   // One node is one allocation whether or not it opens a chunk, so that the
   // Nth allocation is the same call whatever the chunks' size: the chunk
   // taken counts as the node's.
-  if (chunk == nullptr || CHUNK_SIZE - chunk->used < size) {
+  if (chunk == nullptr || chunk->size - chunk->used < size) {
     if (!room_for_a_chunk(list)) return nullptr;
-    chunk = static_cast<list_chunk *>(cmn_take_system_memory(CHUNK_SIZE));
+    const bool first = list->chunk_count == 0;
+    chunk = static_cast<list_chunk *>(first ? take_memory(FIRST_CHUNK_SIZE)
+                                            : cmn_take_system_memory(CHUNK_SIZE));
     if (chunk == nullptr) return nullptr;
     chunk->used = sizeof(list_chunk);
+    chunk->size = first ? FIRST_CHUNK_SIZE : CHUNK_SIZE;
     list->chunks[list->chunk_count++] = chunk;
   } else if (!cmn_may_allocate()) {
     return nullptr;
@@ -105,7 +112,12 @@ node_ref node_ref_in(const list_header *list, unsigned chunk, const list_node *n
 
 void release_chunks(list_header *list) {
   for (unsigned i = 0; i < list->chunk_count; ++i) {
-    cmn_give_back_system_memory(list->chunks[i], CHUNK_SIZE);
+    list_chunk *chunk = list->chunks[i];
+    if (chunk->size == FIRST_CHUNK_SIZE) {
+      give_back(chunk);
+    } else {
+      cmn_give_back_system_memory(chunk, CHUNK_SIZE);
+    }
   }
   give_back(list->chunks);
   list->chunks = nullptr;
