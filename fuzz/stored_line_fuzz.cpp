@@ -92,7 +92,9 @@ void check_text_written_again(const stored_line &line) {
   require(again_groups.fault == GROUPS_SOUND && !again_groups.hidden_text);
   require(again_groups.text_size == groups.text_size);
   std::vector<char> back(again_groups.text_size + 1);
-  require(line_to_ascii(again.data, again_groups.text_size, back.data(), back.size(), &length) == 0);
+  const int decoded =
+      line_to_ascii(again.data, again_groups.text_size, back.data(), back.size(), &length);
+  require(decoded == 0);
   require(std::memcmp(back.data(), text.data(), groups.text_size) == 0);
 }
 

@@ -12,7 +12,8 @@ int cat_check_file(const char *path, FILE *out, FILE *err) {
   if (!is_database_start(bytes.data(), bytes.size())) {
     list_problem(&problems, 0, "not a database file");
   } else {
-    lines = show_database(bytes.data(), bytes.size(), database_show{nullptr, false, &problems}).lines;
+    lines =
+        show_database(bytes.data(), bytes.size(), database_show{nullptr, false, &problems}).lines;
   }
   if (problems.count == 0) {
     std::fprintf(out, "%s: sound, %zu stored %s\n", name, lines, lines == 1 ? "line" : "lines");

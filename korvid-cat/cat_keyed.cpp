@@ -77,8 +77,8 @@ bool take_entry(keyed_files &keyed, keyed_file &file, const batch_entry &entry) 
 // up: a batch at a time, each lookup made ready ahead, every stored line
 // judged into *judgement as it is decoded, which is ended here. A sound
 // file has no line that is not an entry. false when memory runs out.
-bool take_entries(keyed_files &keyed, keyed_file &file, const file_bytes &bytes,
-                  entry_batch &batch, database_judgement *judgement) {
+bool take_entries(keyed_files &keyed, keyed_file &file, const file_bytes &bytes, entry_batch &batch,
+                  database_judgement *judgement) {
   db_reader reader = make_reader(bytes.data(), bytes.size());
   do {
     fill_batch(&reader, &batch, judgement);
@@ -170,4 +170,3 @@ void free_keyed_files(keyed_files &keyed) {
   for (keyed_file &file : keyed.files) list_free(&file.repeats);
   list_free(&keyed.keys);
 }
-

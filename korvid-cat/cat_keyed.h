@@ -27,7 +27,7 @@ struct keyed_file {
   // file's values run to tens of megabytes.
   std::vector<char, cmn_allocator<char>> values;        // each NUL-terminated
   std::vector<size_t, cmn_allocator<size_t>> value_at;  // by key number: where its
-                                                               // value is, or NO_VALUE
+                                                        // value is, or NO_VALUE
 };
 
 struct keyed_files {
@@ -54,4 +54,3 @@ const char *keyed_value(const keyed_file &file, size_t number);
 size_t keyed_count(const keyed_files &keyed);
 
 void free_keyed_files(keyed_files &keyed);
-

@@ -100,8 +100,7 @@ void note_conflict(const merge_run &run, const char *key, const char *base, cons
 
 // One side of a conflict as the dialogue shows it, as korvid's shows an
 // entry: location, date and time, or the whole constants text.
-void show_side(const console &io, int number, const char *side, const char *value,
-               bool constants) {
+void show_side(const console &io, int number, const char *side, const char *value, bool constants) {
   if (value == nullptr) {
     console_print(io, "\n   %d. %s: deleted", number, side);
   } else if (constants) {
@@ -194,10 +193,9 @@ bool merge_entries(merge_run &run, const keyed_files &keyed, cat_output *out, FI
   for (size_t number = 0; number < keyed_count(keyed) && node != nullptr;
        ++number, node = list_next(node)) {
     const char *key = list_name_text(node);
-    const key_outcome outcome =
-        merge_key(run, key, keyed_value(keyed.files[BASE], number),
-                  keyed_value(keyed.files[OURS], number), keyed_value(keyed.files[THEIRS], number),
-                  false);
+    const key_outcome outcome = merge_key(run, key, keyed_value(keyed.files[BASE], number),
+                                          keyed_value(keyed.files[OURS], number),
+                                          keyed_value(keyed.files[THEIRS], number), false);
     if (run.unanswered) return false;
     if (outcome.value != nullptr && !cat_write_entry(out, key, outcome.value, err)) return false;
   }
@@ -247,8 +245,8 @@ int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_
   }
   const char *written = output == nullptr ? ours_path : output;
   if (!cat_claim_output(out.get(), written, err)) return MERGE3_TROUBLE;
-  merge_run run{options, cat_name(options.name == nullptr ? written : options.name),
-                standard_console(), err, 0, false};
+  const shown_text name = cat_name(options.name == nullptr ? written : options.name);
+  merge_run run{options, name, standard_console(), err, 0, false};
   keyed_files keyed = keyed_files_of({ours_path, theirs_path, base_path});
   keyed.files[BASE].known_keys_only = true;
   int status = MERGE3_TROUBLE;

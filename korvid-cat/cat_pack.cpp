@@ -67,8 +67,7 @@ line_problem text_problem(const std::string &line) {
 
 // Why the stored line of a text that comes back as written would still not
 // read as an entry (or, first in the file, as the constants line).
-line_problem entry_problem(const std::string &line, const cmn_bytes &stored,
-                           bool first) {
+line_problem entry_problem(const std::string &line, const cmn_bytes &stored, bool first) {
   if (line.empty()) return {"an empty line is no entry", 0};
   db_reader reader = make_reader(stored.data(), stored.size());
   entry_text entry;

@@ -81,10 +81,10 @@ struct pending_lines {
 struct plan_run {
   plan_form form;
   FILE *out;
-  console io;  // korvid's messages, all on standard error
+  console io;         // korvid's messages, all on standard error
   list_header *keys;  // key to its number (nature 125)
-  plan_held held;  // by key number
-  plan_texts texts;  // the values held, each NUL-terminated
+  plan_held held;     // by key number
+  plan_texts texts;   // the values held, each NUL-terminated
   long entries;
   long questions;
   std::vector<std::pair<std::string, long>> added_per_file;
@@ -211,9 +211,8 @@ void plan_duplicate(plan_run &plan, const batch_entry &entry, int number, file_c
   const size_t before_earliest = held.earliest;
   held.latest = after_choice(plan, DATE_CHOICE_LATEST, held.latest, met);
   held.earliest = after_choice(plan, DATE_CHOICE_EARLIEST, held.earliest, met);
-  const bool choices_differ =
-      std::strcmp(text_at(plan, before_latest), value) != 0 ||
-      std::strcmp(text_at(plan, before_earliest), value) != 0;
+  const bool choices_differ = std::strcmp(text_at(plan, before_latest), value) != 0 ||
+                              std::strcmp(text_at(plan, before_earliest), value) != 0;
   if (asked) {
     ++counts->asked;
     ++plan.questions;
@@ -284,8 +283,8 @@ bool plan_file(plan_run &plan, const char *name, const unsigned char *bytes, siz
   if (!plan_entries(plan, name, bytes, size, batch, &counts)) return false;
   if (plan.form != PLAN_QUIET) {
     say(plan, shown_name + ": " + std::to_string(counts.added) + " added, " +
-                  std::to_string(counts.identical) + " identical, " +
-                  std::to_string(counts.asked) + " to ask about\n");
+                  std::to_string(counts.identical) + " identical, " + std::to_string(counts.asked) +
+                  " to ask about\n");
   }
   plan.added_per_file.emplace_back(shown_name, counts.added);
   return true;

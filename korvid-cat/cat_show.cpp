@@ -57,8 +57,8 @@ shown_database show_database(const unsigned char *bytes, size_t size, const data
   }
   if (const size_t tail = walk_tail_size(walk); tail > 0) {
     if (show.text != nullptr && show.markers) {
-      const std::string what = std::to_string(tail) + (tail == 1 ? " byte" : " bytes") +
-                               " after the last stored line";
+      const std::string what =
+          std::to_string(tail) + (tail == 1 ? " byte" : " bytes") + " after the last stored line";
       marker(show.text, walk.reader.offset, what.c_str());
     }
     note(walk.reader.offset, TAIL_PROBLEM);

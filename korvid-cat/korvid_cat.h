@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "console.h"
 #include "db_writer.h"
 #include "file_load.h"
 #include "file_replace.h"
-#include "console.h"
 #include "list.h"
 #include "output_file.h"
 

@@ -82,9 +82,9 @@ struct cat_request {
   const char *mode_option;  // as given; nullptr for printing
   bool lossy;
   bool summary;
-  bool quiet;    // -q
-  bool ask;      // --ask
-  bool verbose;  // -v
+  bool quiet;              // -q
+  bool ask;                // --ask
+  bool verbose;            // -v
   const char *output;      // after -o
   const char *preference;  // after --prefer
   const char *name;        // after --name
@@ -102,16 +102,16 @@ struct mode_option {
 };
 
 constexpr mode_option MODE_OPTIONS[] = {
-    {"--pack", MODE_PACK},         {"--check", MODE_CHECK},   {"--textconv", MODE_TEXTCONV},
-    {"--diff", MODE_DIFF},         {"--merge3", MODE_MERGE3}, {"--help", MODE_HELP},     {"-h", MODE_HELP},
-    {"--version", MODE_VERSION},
+    {"--pack", MODE_PACK}, {"--check", MODE_CHECK},     {"--textconv", MODE_TEXTCONV},
+    {"--diff", MODE_DIFF}, {"--merge3", MODE_MERGE3},   {"--help", MODE_HELP},
+    {"-h", MODE_HELP},     {"--version", MODE_VERSION},
 };
 
 // Reads the options wherever they stand; after "--" every argument is a
 // file. 0, or the exit status of bad usage (said on standard error).
 int parse(int argc, char **argv, cat_request &request) {
-  request = cat_request{MODE_PRINT, nullptr, false, false, false, false, false,
-                        nullptr,    nullptr, nullptr, {}};
+  request = cat_request{MODE_PRINT, nullptr, false,   false,   false, false,
+                        false,      nullptr, nullptr, nullptr, {}};
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char *argument = argv[i];
@@ -196,10 +196,12 @@ int check_request(const cat_request &request) {
   if ((request.summary || request.quiet) && request.mode != MODE_DIFF) {
     return bad_usage(std::string(request.summary ? "--summary" : "-q") + " goes with --diff only");
   }
-  if (request.summary && request.quiet) return bad_usage("--summary and -q cannot be used together");
+  if (request.summary && request.quiet) {
+    return bad_usage("--summary and -q cannot be used together");
+  }
   if ((request.ask || request.verbose || request.name != nullptr) && request.mode != MODE_MERGE3) {
-    return bad_usage(std::string(request.ask ? "--ask" : request.verbose ? "-v" : "--name") +
-                     " goes with --merge3 only");
+    const char *option = request.ask ? "--ask" : (request.verbose ? "-v" : "--name");
+    return bad_usage(std::string(option) + " goes with --merge3 only");
   }
   if (request.ask && request.preference != nullptr) {
     return bad_usage("--ask and --prefer cannot be used together");
@@ -409,8 +411,9 @@ int main(int argc, char **argv) {
   // what korvid-cat is asked to write there would be lost without a word.
   if (output_closed && writes_standard_output(request)) return standard_output_closed();
   if (packs_to_a_terminal(request)) {
-    return bad_usage("a database is not written to a terminal; redirect standard output "
-                     "(> FILE.bin) or give -o FILE.bin");
+    return bad_usage(
+        "a database is not written to a terminal; redirect standard output "
+        "(> FILE.bin) or give -o FILE.bin");
   }
   return finish_standard_output(run(request));
 }

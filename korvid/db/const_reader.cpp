@@ -24,7 +24,8 @@ constexpr size_t DECODED_ROOM = ((TEXT_MAX + 1 + CONST_TEXT_ROOM) / GROUP_SIZE +
 // added: at most DECODE_PADDING_MAX.
 size_t padding_spaces(const char *text, size_t length) {
   size_t spaces = 0;
-  while (spaces < length && spaces < static_cast<size_t>(DECODE_PADDING_MAX) && text[length - 1 - spaces] == ' ') {
+  while (spaces < length && spaces < static_cast<size_t>(DECODE_PADDING_MAX) &&
+         text[length - 1 - spaces] == ' ') {
     ++spaces;
   }
   return spaces;

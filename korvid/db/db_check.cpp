@@ -129,8 +129,8 @@ bool walk_next_line(database_walk *walk, judged_line *judged) {
   const entry_result result = read_stored_entry(&reader, &entry);
   if (result == ENTRY_END) return false;
   judge_stored_line(&walk->judgement, reader, result);
-  *judged = judged_line{reader.line_start, reader.line, true, reader.text_size, nullptr,
-                        reader.line_start};
+  *judged = judged_line{reader.line_start, reader.line, true,
+                        reader.text_size,  nullptr,     reader.line_start};
   judged->readable = !(result == ENTRY_DAMAGED && reader.damage == DAMAGE_GROUP_LEAD);
   judged->problem = line_problem(reader, result, &judged->problem_offset);
   return true;

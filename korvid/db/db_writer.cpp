@@ -108,8 +108,7 @@ bool begin_database(database_writer *writer, file_replacement *file, const char 
   return begin(writer, const_line);
 }
 
-bool begin_database_bytes(database_writer *writer, cmn_bytes *bytes,
-                          const char *const_line) {
+bool begin_database_bytes(database_writer *writer, cmn_bytes *bytes, const char *const_line) {
   writer->file = nullptr;
   writer->kept = bytes;
   bytes->clear();

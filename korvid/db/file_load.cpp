@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -154,8 +154,9 @@ text_line_status read_text_line(text_lines *lines, char *line, size_t room, size
     const unsigned char *from = lines->buffer + lines->start;
     const size_t have = lines->end - lines->start;
     const void *feed = std::memchr(from, '\n', have);
-    const size_t taken = feed == nullptr ? have : static_cast<size_t>(
-                                                      static_cast<const unsigned char *>(feed) - from);
+    const size_t taken = feed == nullptr
+                             ? have
+                             : static_cast<size_t>(static_cast<const unsigned char *>(feed) - from);
     // One byte beyond the room may be the carriage return before a line
     // feed; anything more is too long at once.
     if (used + taken > room + 1) {

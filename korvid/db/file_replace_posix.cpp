@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "cmn_memory.h"
-
 #include "file_replace.h"
 #include "file_replace_platform.h"
 
@@ -127,9 +126,10 @@ int follow_first_link(char *target, char *error) {
     }
     if (S_ISLNK(status.st_mode)) {
       if (!may_follow(prefix, status)) {
-        std::snprintf(error, REPLACE_ERROR_SIZE,
-                      "resolving the name: %.300s is another user's link in a shared sticky directory",
-                      prefix);
+        std::snprintf(
+            error, REPLACE_ERROR_SIZE,
+            "resolving the name: %.300s is another user's link in a shared sticky directory",
+            prefix);
         return REPLACE_FOREIGN_LINK;
       }
       char link[REPLACE_PATH_SIZE];
@@ -293,6 +293,6 @@ void remove_leftover_new_files(const char *target) {
 bool is_file_itself(intptr_t handle, const char *name) {
   struct stat opened;
   struct stat named;
-  return fstat(fd_of(handle), &opened) == 0 && lstat(name, &named) == 0 &&
-         S_ISREG(named.st_mode) && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  return fstat(fd_of(handle), &opened) == 0 && lstat(name, &named) == 0 && S_ISREG(named.st_mode) &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }

@@ -1,6 +1,6 @@
 // The steps of a file replacement in the Windows build.
-#include <windows.h>
 #include <aclapi.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -224,8 +224,8 @@ int platform_keep_mode(intptr_t handle, const char *target, char *error, char *w
   WIN32_FILE_ATTRIBUTE_DATA old{};
   if (!GetFileAttributesExA(target, GetFileExInfoStandard, &old)) return 0;  // a new file
   FILE_BASIC_INFO basic{};  // times of 0 stay as they are
-  basic.FileAttributes = (old.dwFileAttributes & KEPT) != 0 ? old.dwFileAttributes & KEPT
-                                                            : FILE_ATTRIBUTE_NORMAL;
+  basic.FileAttributes =
+      (old.dwFileAttributes & KEPT) != 0 ? old.dwFileAttributes & KEPT : FILE_ATTRIBUTE_NORMAL;
   basic.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
   basic.CreationTime.HighPart = static_cast<LONG>(old.ftCreationTime.dwHighDateTime);
   if (!SetFileInformationByHandle(handle_of(handle), FileBasicInfo, &basic, sizeof basic)) {
@@ -237,8 +237,8 @@ int platform_keep_mode(intptr_t handle, const char *target, char *error, char *w
     cmn_bytes descriptor = access_descriptor_of(target);
     const PACL list = access_list_in(descriptor);
     if (list == nullptr || !access_lists_guard_files()) return 0;
-    const DWORD set = SetSecurityInfo(handle_of(handle), SE_FILE_OBJECT,
-                                      DACL_SECURITY_INFORMATION, nullptr, nullptr, list, nullptr);
+    const DWORD set = SetSecurityInfo(handle_of(handle), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                      nullptr, nullptr, list, nullptr);
     if (set != ERROR_SUCCESS) report(warning, "keeping the old file's permissions", set);
   } catch (const std::bad_alloc &) {
     return report(error, "keeping the old file's permissions", ERROR_NOT_ENOUGH_MEMORY);

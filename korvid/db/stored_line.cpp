@@ -120,4 +120,3 @@ bool store_line_into(const char *plain, unsigned char *out, size_t capacity, siz
   return store_measured_line_into(plain, static_cast<size_t>(last_feed - plain) + 1, out, capacity,
                                   size);
 }
-

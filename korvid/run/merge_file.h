@@ -7,9 +7,9 @@
 
 #include "console.h"
 #include "db_check.h"
-#include "merge_rules.h"
 #include "file_load.h"
 #include "list.h"
+#include "merge_rules.h"
 
 enum merge_status : int {
   MERGE_DONE = 0,

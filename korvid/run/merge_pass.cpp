@@ -104,8 +104,8 @@ bool save_merged(const char *output_name, const output_file &output,
   console_print(io, "\n WRITE the MERGED BINARY file %s\n", output_shown.text);
   char reason[REPLACE_ERROR_SIZE];
   char warning[REPLACE_ERROR_SIZE];
-  const write_status saved = write_database_over(output.target, output.identity, constants.text,
-                                                 merged, reason, warning);
+  const write_status saved =
+      write_database_over(output.target, output.identity, constants.text, merged, reason, warning);
   switch (saved) {
     case WRITE_DONE:
       report_not_kept(output_shown.text, output.verdict, io);

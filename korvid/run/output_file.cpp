@@ -221,8 +221,7 @@ void report_output_refusal(output_status status, const output_file &output, cons
                            const console &io) {
   char why[sizeof(shown_text) + 128];
   output_refusal_text(status, output, why, sizeof why);
-  console_print(io, "\n\nERROR: output file %s %s; nothing was merged.\n", shown(name).text,
-                why);
+  console_print(io, "\n\nERROR: output file %s %s; nothing was merged.\n", shown(name).text, why);
   if (status == OUTPUT_DAMAGED) {
     std::fprintf(io.err, "korvid: %s: byte %zu: %s\n", shown(name).text, output.verdict.offset,
                  output.verdict.reason);

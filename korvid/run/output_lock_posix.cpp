@@ -1,8 +1,8 @@
 // Taking an output file on POSIX systems (Linux): flock(2) on a lock file
 // beside it, and what the file system says of replacing the output.
 #include <fcntl.h>
-#include <signal.h>
 #include <linux/fs.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include "file_names.h"
 #include "file_replace.h"
 #include "interrupt_cleanup.h"
-#include "run_interrupt.h"
 #include "output_lock_platform.h"
+#include "run_interrupt.h"
 
 namespace {
 
@@ -119,8 +119,7 @@ lock_result lock_in(int directory, const char *base, int *lock_fd) {
       close(fd);
       errno = code;
       if (code == EWOULDBLOCK) return LOCK_BUSY;
-      return code == ENOLCK || code == EOPNOTSUPP || code == EINVAL ? LOCK_UNSUPPORTED
-                                                                    : LOCK_ERROR;
+      return code == ENOLCK || code == EOPNOTSUPP || code == EINVAL ? LOCK_UNSUPPORTED : LOCK_ERROR;
     }
     // The run that held the lock removes its file before it lets go, so the
     // file locked here may be one that no name leads to any more; a lock on

@@ -94,12 +94,12 @@ output_status output_kind(const char *target) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? OUTPUT_TAKEN
-                                                                          : OUTPUT_UNREADABLE;
+                                                                        : OUTPUT_UNREADABLE;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OUTPUT_UNREADABLE;
-  const HANDLE file =
-      CreateFileA(target, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE file = CreateFileA(target, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return OUTPUT_UNREADABLE;
   const DWORD type = GetFileType(file);
   CloseHandle(file);
@@ -114,8 +114,9 @@ output_status what_keeps_replacing(const char *target, const file_identity &iden
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return OUTPUT_NOT_WRITABLE;
   }
-  const HANDLE file = CreateFileA(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE file =
+      CreateFileA(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);
     return OUTPUT_TAKEN;

@@ -47,7 +47,6 @@ namespace {
 constexpr unsigned MIN_SLOTS = 16;
 constexpr unsigned MAX_SLOTS = 0x40000000u;  // doubling stays within unsigned
 
-
 // ---- the hash of names --------------------------------------------------
 
 struct hash_key {
@@ -179,8 +178,8 @@ struct chunk_place {
 };
 
 chunk_place *chunks_by_address(const list_header *list) {
-  auto *places = static_cast<chunk_place *>(
-      take_memory((list->chunk_count + 1) * sizeof(chunk_place)));
+  auto *places =
+      static_cast<chunk_place *>(take_memory((list->chunk_count + 1) * sizeof(chunk_place)));
   if (places == nullptr) return nullptr;
   for (unsigned i = 0; i < list->chunk_count; ++i) {
     chunk_place place{reinterpret_cast<const char *>(list->chunks[i]), i};
@@ -269,7 +268,6 @@ unsigned hash_of_new_name(const list_header *list, const char *name) {
   if (index != nullptr && known_missing(index, name)) return index->missed_hash;
   return hash_text(name);
 }
-
 
 list_index *index_of(list_header *list) {
   list->index_wanted = true;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "list.h"
 #include "cmn_test_seams.h"
+#include "list.h"
 #include "list_test_seams.h"
 #include "list_values.h"
 

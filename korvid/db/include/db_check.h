@@ -65,8 +65,7 @@ struct database_judgement {
 database_judgement begin_judgement(const unsigned char *bytes, size_t size);
 
 // Judges the stored line that reader has just read with result.
-void judge_stored_line(database_judgement *judgement, const db_reader &reader,
-                       entry_result result);
+void judge_stored_line(database_judgement *judgement, const db_reader &reader, entry_result result);
 
 // Judges what follows the last stored line the reader read, at its end, and
 // gives the verdict.

@@ -46,8 +46,7 @@ struct database_writer {
 };
 
 bool begin_database(database_writer *writer, file_replacement *file, const char *const_line);
-bool begin_database_bytes(database_writer *writer, cmn_bytes *bytes,
-                          const char *const_line);
+bool begin_database_bytes(database_writer *writer, cmn_bytes *bytes, const char *const_line);
 // One entry: key and value of at most TEXT_MAX characters each.
 bool write_database_entry(database_writer *writer, const char *key, const char *value);
 write_status finish_database(database_writer *writer);

@@ -17,11 +17,11 @@ struct batch_entry {
   // ENTRY_READ, ENTRY_TOO_LONG, ENTRY_DAMAGED, or ENTRY_CONSTANTS for a
   // constants line after the first line (the first one is not a batch entry)
   entry_result result;
-  list_lookup lookup;   // ENTRY_READ: the key hashed for the list
-  const char *key;      // ENTRY_READ: terminated, inside the batch
-  const char *value;    // ENTRY_READ: terminated, inside the batch
-  line_damage damage;   // ENTRY_DAMAGED: why
-  size_t offset;        // otherwise: where the line (or its damage) begins in the file
+  list_lookup lookup;  // ENTRY_READ: the key hashed for the list
+  const char *key;     // ENTRY_READ: terminated, inside the batch
+  const char *value;   // ENTRY_READ: terminated, inside the batch
+  line_damage damage;  // ENTRY_DAMAGED: why
+  size_t offset;       // otherwise: where the line (or its damage) begins in the file
 };
 
 // Entries in file order, their keys and values in the batch's own text.

@@ -121,4 +121,3 @@ inline void packed_to_chars(int32_t value, int *chars) {
   chars[2] = static_cast<signed char>(d2 + CHAR_OFFSET);
   chars[3] = static_cast<signed char>(d3 + CHAR_OFFSET);
 }
-

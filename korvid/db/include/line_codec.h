@@ -18,7 +18,6 @@ constexpr size_t encoded_text_size(size_t size) {
 // caller has made room for; nothing beyond it is written.
 void encode_text(const char *text, size_t size, unsigned char *encoded);
 
-
 // Decodes the size bytes of one stored line's data (terminator excluded) into
 // text: 4 characters per group (NULs for an all-space group), then a NUL.
 // text has room for capacity characters; sets *length to the characters

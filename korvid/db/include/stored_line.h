@@ -61,7 +61,6 @@ struct group_check {
 // not judged).
 group_check check_line_groups(const unsigned char *data, size_t size);
 
-
 // store_line into a buffer of capacity bytes at out; sets *size to the bytes
 // used. false, with nothing promised of out, when it does not fit.
 bool store_line_into(const char *plain, unsigned char *out, size_t capacity, size_t *size);

@@ -55,8 +55,8 @@ struct cmn_allocator {
   T *allocate(size_t count) {
     if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
     const size_t size = count * sizeof(T);
-    void *block = size >= CMN_SYSTEM_MEMORY_MIN ? cmn_take_system_memory(size)
-                                                : cmn_take_memory(size);
+    void *block =
+        size >= CMN_SYSTEM_MEMORY_MIN ? cmn_take_system_memory(size) : cmn_take_memory(size);
     if (block == nullptr) throw std::bad_alloc();
     return static_cast<T *>(block);
   }

@@ -75,8 +75,8 @@ struct list_header {
   int mark;          // reserved, -999
   int reserved[14];  // reserved, 0
   list_node *head;
-  list_node *tail;     // last node, so that appending costs O(1)
-  list_index *index;   // lookup by string name; null until first needed
+  list_node *tail;      // last node, so that appending costs O(1)
+  list_index *index;    // lookup by string name; null until first needed
   list_chunk **chunks;  // blocks the list carves its nodes from, in order taken
   unsigned chunk_count;
   unsigned chunk_room;  // entries `chunks` has room for

@@ -30,8 +30,8 @@ bytes_t groups(const bytes_t &data) {
 
 TEST(Judgement, AcceptsWhatAMergeKeepsAsReadersReadIt) {
   const std::string constants = "HAYSTACK_DEF_CONST," + CONSTANTS;
-  const bytes_t abc = {0x02, 0xF3, 0xD7, 0x26};         // "abc "
-  const bytes_t key = {0x03, 0x60, 0x8F, 0x46};         // "k1,x"
+  const bytes_t abc = {0x02, 0xF3, 0xD7, 0x26};                  // "abc "
+  const bytes_t key = {0x03, 0x60, 0x8F, 0x46};                  // "k1,x"
   const bytes_t spaces_beyond_radix = {0x04, 0x16, 0x5E, 0xF1};  // "{   "
   struct sound_case {
     const char *what;
@@ -59,12 +59,12 @@ TEST(Judgement, AcceptsWhatAMergeKeepsAsReadersReadIt) {
        0, 0},
       // Readers end the text at four spaces on a group boundary; what follows
       // them no reader sees.
-      {"text after four aligned spaces", pack({constants, "k1,a    rest,2001-01-01,1", "k2,b    c"}),
-       3, 2, 0},
+      {"text after four aligned spaces",
+       pack({constants, "k1,a    rest,2001-01-01,1", "k2,b    c"}), 3, 2, 0},
       {"text after \"{   \" packed", groups(key + spaces_beyond_radix + abc), 1, 1, 0},
       {"\"{   \" packed at the end", groups(key + spaces_beyond_radix), 1, 1, 0},
-      {"four aligned spaces in the constants line",
-       pack({constants + "     9.99", "k1,x"}), 2, 1, 0},
+      {"four aligned spaces in the constants line", pack({constants + "     9.99", "k1,x"}), 2, 1,
+       0},
       // Only the first line gives the constants: two files one after the other.
       {"a second constants line", pack({constants, "k1,x", constants, "k2,y"}), 4, 0, 1},
       {"a constants line not first", pack({"k1,x", "HAYSTACK_DEF_CONST,1"}), 2, 0, 1},

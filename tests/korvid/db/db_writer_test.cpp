@@ -1,6 +1,5 @@
 // The database writer: the bytes it writes, round trips through the reader,
 // and the whole-file replacement under a failure at every step.
-#include "db_entry_points.h"
 #include "db_writer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db_entry_points.h"
 #include "db_format.h"
 #include "db_reader.h"
 #include "db_test_seams.h"

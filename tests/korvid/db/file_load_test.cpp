@@ -106,8 +106,7 @@ TEST(FileBytes, MemoryThatCannotBeHadIsBadAlloc) {
   EXPECT_TRUE(loaded(bytes) == (bytes_t{1, 2, 3}));
   cmn_allocator<unsigned char> allocator;
   EXPECT_THROW(static_cast<void>(allocator.allocate(SIZE_MAX)), std::bad_alloc);
-  EXPECT_THROW(static_cast<void>(cmn_allocator<long>().allocate(SIZE_MAX / 4)),
-               std::bad_alloc);
+  EXPECT_THROW(static_cast<void>(cmn_allocator<long>().allocate(SIZE_MAX / 4)), std::bad_alloc);
 }
 
 TEST_F(FileLoadTest, LoadFileFailsOnMissingFileAndDirectory) {
@@ -181,11 +180,17 @@ TEST_F(FileLoadTest, TextLinesComeOneAtATime) {
       {"empty", "", {}, TEXT_LINES_END},
       {"LF and CR LF", "a\nb\r\n\r\nc", {"a", "b", "", "c"}, TEXT_LINES_END},
       {"a lone carriage return stays", "a\rb\n\r", {"a\rb", "\r"}, TEXT_LINES_END},
-      {"exactly the room", std::string(8, 'r') + "\r\n" + std::string(8, 's'),
-       {std::string(8, 'r'), std::string(8, 's')}, TEXT_LINES_END},
-      {"one more than the room", "ok\n" + std::string(9, 'r') + "\nnever", {"ok", std::string(9, 'r')},
+      {"exactly the room",
+       std::string(8, 'r') + "\r\n" + std::string(8, 's'),
+       {std::string(8, 'r'), std::string(8, 's')},
+       TEXT_LINES_END},
+      {"one more than the room",
+       "ok\n" + std::string(9, 'r') + "\nnever",
+       {"ok", std::string(9, 'r')},
        TEXT_LINE_TOO_LONG},
-      {"a NUL byte is a character", std::string("a\0b\n", 4), {std::string("a\0b", 3)},
+      {"a NUL byte is a character",
+       std::string("a\0b\n", 4),
+       {std::string("a\0b", 3)},
        TEXT_LINES_END},
   };
   for (const lines_case &c : cases) {

@@ -1,7 +1,6 @@
 // The group codec: four characters to four bytes and back, golden groups,
 // round trips of every character, and the bounds of what a group decodes
 // to.
-#include "db_entry_points.h"
 #include "group_codec.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db_entry_points.h"
 #include "db_format.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The line codec: plain lines to the groups of an encoded line and back,
 // golden lines, the group codec's groups, the padding decoding adds, and
 // the bounds of the buffers given.
-#include "db_entry_points.h"
 #include "line_codec.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db_entry_points.h"
 #include "db_format.h"
 #include "group_codec.h"
 #include "line_codec_test_support.h"

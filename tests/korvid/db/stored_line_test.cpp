@@ -1,7 +1,6 @@
 // Stored lines: an encoded line and its terminator, written, found again in
 // the bytes of a file, cut short, made from plain lines, and the check of a
 // file's first line.
-#include "db_entry_points.h"
 #include "stored_line.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db_entry_points.h"
 #include "db_format.h"
 #include "line_codec.h"
 #include "line_codec_test_support.h"

@@ -10,8 +10,8 @@
 
 #include "db_format.h"
 #include "korvid.h"
-#include "run_test_seams.h"
 #include "run_entry_points.h"
+#include "run_test_seams.h"
 #include "run_test_support.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "cmn_test_seams.h"
 #include "db_test_seams.h"
 #include "dup_dialogue.h"
 #include "file_load.h"
 #include "korvid.h"
 #include "korvid_main.h"
 #include "list.h"
-#include "cmn_test_seams.h"
 #include "run_entry_points.h"
 #include "run_test_support.h"
 
@@ -144,9 +144,8 @@ TEST_F(RunTest, MemoryRunningOutAnywhereInTheRunKeepsTheOldOutput) {
     // nothing: before the save, or with the save failing (memory for what
     // the save keeps of the old file, such as its access list).
     EXPECT_EQ(status, EXIT_NOT_SAVED) << output_;
-    const bool save_failed =
-        output_.find("\n ERROR: could not save the merged file " + path("out.bin") + ": ") !=
-        std::string::npos;
+    const bool save_failed = output_.find("\n ERROR: could not save the merged file " +
+                                          path("out.bin") + ": ") != std::string::npos;
     bool said_why = output_.empty() || save_failed;
     for (const std::string &refusal : refusals) {
       said_why = said_why || (output_.size() >= refusal.size() &&
