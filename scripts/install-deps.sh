@@ -10,7 +10,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libhighwayhash-dev python3)
 if [ "${1:-}" != --build ]; then
   packages+=(
-    clang clang-tidy libclang-rt-14-dev googletest libbenchmark-dev
+    clang clang-tidy clang-format libclang-rt-14-dev googletest libbenchmark-dev
     g++-mingw-w64-x86-64-posix wine wine64 git strace
     dpkg-dev file lintian mandoc nsis
   )
