@@ -82,6 +82,19 @@ file_load_status read_all(intptr_t handle, long long size_hint, file_bytes &byte
   }
 }
 
+// read_all, then the handle closed. On failure bytes is empty, and errno
+// says why the read failed, not what closing did.
+file_load_status read_all_and_close(intptr_t handle, long long size_hint, file_bytes &bytes) {
+  const file_load_status status = read_all(handle, size_hint, bytes);
+  const int read_error = errno;
+  load_close(handle);
+  if (status != FILE_LOADED) {
+    bytes.clear();
+    errno = read_error;
+  }
+  return status;
+}
+
 }  // namespace
 
 bool same_identity(const file_identity &a, const file_identity &b) {
@@ -97,16 +110,9 @@ file_load_status load_file_identified(const char *path, file_bytes &bytes,
   // must grow copies none of the former file's bytes.
   bytes.clear();
   intptr_t handle = 0;
-  file_load_status status = load_open(path, &handle, identity);
+  const file_load_status status = load_open(path, &handle, identity);
   if (status != FILE_LOADED) return status;
-  status = read_all(handle, identity->size, bytes);
-  const int read_error = errno;
-  load_close(handle);
-  if (status != FILE_LOADED) {
-    bytes.clear();
-    errno = read_error;
-  }
-  return status;
+  return read_all_and_close(handle, identity->size, bytes);
 }
 
 file_load_status load_standard_input(file_bytes &bytes) {
@@ -123,14 +129,7 @@ file_load_status load_file_or_pipe(const char *path, file_bytes &bytes) {
   bytes.clear();
   intptr_t handle = 0;
   if (load_open_pipe(path, &handle) != FILE_LOADED) return load_file(path, bytes);
-  const file_load_status read = read_all(handle, -1, bytes);
-  const int read_error = errno;
-  load_close(handle);
-  if (read != FILE_LOADED) {
-    bytes.clear();
-    errno = read_error;
-  }
-  return read;
+  return read_all_and_close(handle, -1, bytes);
 }
 
 file_load_status load_file(const char *path, file_bytes &bytes) {
