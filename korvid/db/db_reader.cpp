@@ -108,7 +108,3 @@ entry_result read_stored_entry(db_reader *reader, entry_text *entry) {
   reader->line = line;
   return read_line_entry(reader, line, entry);
 }
-
-bool reader_left_a_tail(const db_reader &reader) {
-  return reader.offset != reader.size;
-}

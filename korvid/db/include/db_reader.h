@@ -72,8 +72,3 @@ db_reader make_reader(const unsigned char *bytes, size_t size);
 // ENTRY_CONSTANTS. After a result other than ENTRY_READ, *entry is not
 // promised anything.
 entry_result read_stored_entry(db_reader *reader, entry_text *entry);
-
-// After ENTRY_END: whether bytes follow the last terminator. Such a torn
-// tail (a line whose writing was cut short) is the end for the reader, as
-// the format cannot tell what the missing part held.
-bool reader_left_a_tail(const db_reader &reader);
