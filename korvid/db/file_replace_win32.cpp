@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cmn_memory.h"
 #include "file_replace.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr DWORD MAX_WRITE_CHUNK = 1u << 30;
+constexpr DWORD PATH_MAX_WIDE = 32768;  // the longest path the system takes, in UTF-16 units
 
 // The C library's text for the system errors a save commonly meets, so that
 // both builds tell them in the same words; the system's own text otherwise.
@@ -118,13 +120,66 @@ std::wstring wide(const char *text) {
   return length > 0 ? std::wstring(converted) : L"";
 }
 
-// The path the system resolves the open handle to, every link followed.
+// The path the system resolves the open handle to, every link followed, in
+// the system's normalized form; empty when it gives none. Throws
+// std::bad_alloc when memory runs out.
 std::wstring final_path(HANDLE handle) {
-  wchar_t path[REPLACE_PATH_SIZE];
-  const DWORD length = GetFinalPathNameByHandleW(handle, path, REPLACE_PATH_SIZE,
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= REPLACE_PATH_SIZE) return L"";
-  return std::wstring(path, length);
+  constexpr DWORD FORM = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, path.data(), MAX_PATH, FORM);
+  if (length >= MAX_PATH) {  // the room it needs, its terminator included
+    path.assign(length, L'\0');
+    length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), FORM);
+    if (length >= path.size()) return L"";
+  }
+  path.resize(length);
+  return path;
+}
+
+// The path of the open handle within its volume, every link followed, as
+// the file system reports it. Throws std::bad_alloc when memory runs out.
+std::wstring path_in_volume(HANDLE handle) {
+  constexpr DWORD ROOM = sizeof(FILE_NAME_INFO) + PATH_MAX_WIDE * sizeof(wchar_t);
+  std::vector<DWORD> buffer(ROOM / sizeof(DWORD) + 1);
+  auto *info = reinterpret_cast<FILE_NAME_INFO *>(buffer.data());
+  if (!GetFileInformationByHandleEx(handle, FileNameInfo, info, ROOM)) return L"";
+  return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
+}
+
+unsigned long volume_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(handle, &info) ? info.dwVolumeSerialNumber : 0;
+}
+
+// Where the system resolves an open folder and an open file to, as paths of
+// one form. The normalized paths where the system gives both (wine gives
+// none longer than MAX_PATH); else the paths within the volume, which tell
+// only for two handles on one volume. false when neither can be had.
+// Throws std::bad_alloc when memory runs out.
+bool resolved_paths(HANDLE folder, HANDLE file, std::wstring *folder_path,
+                    std::wstring *file_path) {
+  *folder_path = final_path(folder);
+  *file_path = final_path(file);
+  if (!folder_path->empty() && !file_path->empty()) return true;
+  if (volume_of(folder) == 0 || volume_of(folder) != volume_of(file)) return false;
+  *folder_path = path_in_volume(folder);
+  *file_path = path_in_volume(file);
+  return !folder_path->empty() && !file_path->empty();
+}
+
+// The name the folder lists for name's own entry: its long name, in the
+// case the folder has it, whatever case or short name name was given in.
+// A search for one name never follows a link that stands there. Empty when
+// the folder lists none.
+std::wstring listed_name(const std::wstring &name) {
+  // Wildcards, and the characters a search takes for the old system's
+  // wildcards, would list other entries; no file name holds them.
+  if (name.empty() || name.find_first_of(L"*?<>\"") != std::wstring::npos) return L"";
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(name.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return L"";
+  FindClose(search);
+  return found.cFileName;
 }
 
 // Opens name itself, for attributes only and sharing everything, so that
@@ -135,29 +190,44 @@ HANDLE open_to_look(const char *name, DWORD access) {
                      nullptr);
 }
 
-}  // namespace
-
-bool is_file_itself(intptr_t handle, const char *name) {
-  const HANDLE file = handle_of(handle);
+// is_file_itself, giving the long name of the file's entry in *entry.
+// A link to a file can look like the file itself (wine shows a POSIX link
+// so, and looks names up without regard to case): the file is the entry
+// itself only when the folder's resolved path and the entry's long name,
+// as the folder lists it, make exactly the path the handle resolved to.
+// A name compared without regard to case would let a link to a file whose
+// name differs only in case pass for that file. Throws std::bad_alloc when
+// memory runs out.
+bool is_entry_itself(HANDLE file, const char *name, std::wstring *entry) {
   FILE_ATTRIBUTE_TAG_INFO tag{};
   if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) ||
       (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     return false;
   }
-  // A link to a file can look like the file itself (wine shows a POSIX
-  // link so); where the system resolved the handle to tells.
+  *entry = listed_name(wide(name));
+  if (entry->empty()) return false;
   char directory_name[REPLACE_PATH_SIZE];
   directory_of(name, directory_name);
   const HANDLE directory = open_to_look(directory_name, FILE_READ_ATTRIBUTES);
   if (directory == INVALID_HANDLE_VALUE) return false;
-  std::wstring expected = final_path(directory);
+  std::wstring expected;
+  std::wstring opened;
+  const bool resolved = resolved_paths(directory, file, &expected, &opened);
   CloseHandle(directory);
-  if (expected.empty()) return false;
+  if (!resolved) return false;
   if (expected.back() != L'\\') expected += L'\\';
-  expected += wide(name + directory_length(name));
-  const std::wstring opened = final_path(file);
-  return !opened.empty() &&
-         CompareStringOrdinal(opened.c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL;
+  return opened == expected + *entry;
+}
+
+}  // namespace
+
+bool is_file_itself(intptr_t handle, const char *name) {
+  std::wstring entry;
+  try {
+    return is_entry_itself(handle_of(handle), name, &entry);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
 }
 
 size_t directory_length(const char *name) {
