@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "cmn_process_text.h"
 #include "cmn_standard_streams.h"
+#include "command_line.h"
 #include "interrupt_cleanup.h"
 #include "korvid_cat.h"
+#include "process_setup.h"
 
 namespace {
 
@@ -269,7 +272,7 @@ int pack(const cat_request &request) {
   int status = CAT_FILE_FAILED;
   if (std::strcmp(text_file, STANDARD_STREAM) == 0) {
     status = cat_pack(stdin, source.text, out.get(), request.lossy, stderr);
-  } else if (FILE *in = std::fopen(text_file, "rb"); in == nullptr) {
+  } else if (FILE *in = open_to_read(text_file); in == nullptr) {
     std::fprintf(stderr, "korvid-cat: %s: cannot open: %s\n", source.text, std::strerror(errno));
   } else {
     status = cat_pack(in, source.text, out.get(), request.lossy, stderr);
@@ -400,6 +403,8 @@ int plan_if_asked(int argc, char **argv, bool output_closed, int *status) {
 int main(int argc, char **argv) {
   const int closed = cmn_open_closed_standard_streams();
   end_on_interrupt();
+  cmn_console_shows_utf8();
+  if (!take_utf8_arguments("korvid-cat", &argc, &argv)) return CAT_BAD_USAGE;
   const bool output_closed = (closed & CMN_STANDARD_OUTPUT_CLOSED) != 0;
   if (int status = 0; plan_if_asked(argc, argv, output_closed, &status) != 0) {
     return finish_standard_output(status);

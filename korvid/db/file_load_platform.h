@@ -25,4 +25,5 @@ void load_close(intptr_t handle);
 // The handle load_read reads standard input through, set to binary mode.
 intptr_t load_standard_input_handle();
 
-// identity_of_name (file_load.h) is the platform's own too.
+// identity_of_name, names_existing_object and open_to_read (file_load.h)
+// are the platform's own too.

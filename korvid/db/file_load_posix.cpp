@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "file_load_platform.h"
 
@@ -86,4 +87,13 @@ int identity_of_name(const char *path, file_identity *identity) {
   if (lstat(path, &status) != 0) return errno == ENOENT ? 0 : -1;
   describe(status, identity);
   return 0;
+}
+
+bool names_existing_object(const char *path) {
+  struct stat status;
+  return stat(path, &status) == 0;
+}
+
+std::FILE *open_to_read(const char *path) {
+  return std::fopen(path, "rb");
 }

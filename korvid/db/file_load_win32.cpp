@@ -1,5 +1,6 @@
 // The file_load steps in the Windows build: the C runtime's descriptors, so
-// that errno tells why an open failed, as in the POSIX build.
+// that errno tells why an open failed, as in the POSIX build. Names are
+// UTF-8 and reach the system through its wide calls.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -7,7 +8,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
+#include "cmn_wide_text.h"
 #include "file_load_platform.h"
 
 namespace {
@@ -35,11 +38,37 @@ bool describe(HANDLE file, file_identity *identity) {
   return true;
 }
 
+// errno for why a name could not be looked up, as stat gives it.
+int errno_of_lookup(DWORD code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME:  // a name no file can have
+      return ENOENT;
+    case ERROR_DIRECTORY:  // a file where a folder of the path should be
+      return ENOTDIR;
+    default:
+      return EIO;
+  }
+}
+
 }  // namespace
 
 file_load_status load_open(const char *path, intptr_t *handle, file_identity *identity) {
   *identity = file_identity{};
-  const int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  const int fd = _wopen(cmn_wide(path).text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return FILE_NOT_OPENED;
   struct _stat64 status;
   const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -59,7 +88,7 @@ file_load_status load_open(const char *path, intptr_t *handle, file_identity *id
 }
 
 file_load_status load_open_pipe(const char *path, intptr_t *handle) {
-  const int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  const int fd = _wopen(cmn_wide(path).text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return FILE_NOT_OPENED;
   if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_PIPE) {
     _close(fd);
@@ -87,9 +116,10 @@ int identity_of_name(const char *path, file_identity *identity) {
   *identity = file_identity{};
   // Attributes only, and every sharing mode, so that looking disturbs no one;
   // a link is looked at itself, not followed.
-  const HANDLE file = CreateFileA(
-      path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  const HANDLE file =
+      CreateFileW(cmn_wide(path).text, FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : -1;
@@ -97,4 +127,22 @@ int identity_of_name(const char *path, file_identity *identity) {
   const bool known = describe(file, identity);
   CloseHandle(file);
   return known ? 0 : -1;
+}
+
+// Opened for its attributes, links followed as stat follows them: the
+// runtime's _wstat takes the long form's "?" for a wildcard.
+bool names_existing_object(const char *path) {
+  const HANDLE file = CreateFileW(cmn_wide(path).text, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    errno = errno_of_lookup(GetLastError());
+    return false;
+  }
+  CloseHandle(file);
+  return true;
+}
+
+std::FILE *open_to_read(const char *path) {
+  return _wfopen(cmn_wide(path).text, L"rb");
 }

@@ -105,7 +105,10 @@ base_name base_of(const char *name) {
   cmn_sha256(name, length, digest);
   char hex[2 * CMN_SHA256_SIZE + 1];
   cmn_sha256_hex(digest, hex);
-  constexpr int kept = REPLACE_BASE_MAX - 1 - HASH_DIGITS;
+  // Cut between characters: half a UTF-8 character would make a name that
+  // is no text, which the Windows build cannot give the system at all.
+  int kept = REPLACE_BASE_MAX - 1 - HASH_DIGITS;
+  while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) --kept;
   std::snprintf(base.text, sizeof base.text, "%.*s~%.*s", kept, name, HASH_DIGITS, hex);
   return base;
 }

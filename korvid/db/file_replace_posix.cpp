@@ -152,6 +152,10 @@ int follow_first_link(char *target, char *error) {
 
 }  // namespace
 
+bool system_takes_name(const char *, size_t) {
+  return true;
+}
+
 size_t directory_length(const char *name) {
   const char *slash = std::strrchr(name, '/');
   return slash == nullptr ? 0 : static_cast<size_t>(slash - name) + 1;

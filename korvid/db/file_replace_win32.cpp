@@ -1,15 +1,18 @@
-// The steps of a file replacement in the Windows build.
+// The steps of a file replacement in the Windows build. Names are UTF-8
+// and reach the system through its wide calls.
 #include <aclapi.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "cmn_memory.h"
+#include "cmn_wide_text.h"
 #include "file_replace.h"
 #include "file_replace_platform.h"
 
@@ -45,12 +48,20 @@ int errno_of(DWORD code) {
   }
 }
 
+// The system's text for code, in its own language, as UTF-8 like every
+// other text the programs show.
+bool system_text(DWORD code, char *text, size_t size) {
+  wchar_t wide[REPLACE_ERROR_SIZE];
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, wide, REPLACE_ERROR_SIZE, nullptr);
+  return length > 0 && cmn_utf8_of(wide, static_cast<int>(length), text, size);
+}
+
 int report(char *error, const char *step, DWORD code) {
   char text[REPLACE_ERROR_SIZE] = {};
   if (const int number = errno_of(code); number != 0) {
     std::snprintf(text, sizeof text, "%s", std::strerror(number));
-  } else if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                            code, 0, text, sizeof text, nullptr) == 0) {
+  } else if (!system_text(code, text, sizeof text)) {
     std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
   }
   // The system's texts end in a line end (and often a full stop).
@@ -72,10 +83,11 @@ HANDLE handle_of(intptr_t handle) {
 // memory runs out.
 cmn_bytes access_descriptor_of(const char *path) {
   DWORD needed = 0;
-  GetFileSecurityA(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  const cmn_wide_name name = cmn_wide(path);
+  GetFileSecurityW(name.text, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
   if (needed == 0) return {};
   cmn_bytes descriptor(needed);
-  if (!GetFileSecurityA(path, DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed)) {
+  if (!GetFileSecurityW(name.text, DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed)) {
     return {};
   }
   return descriptor;
@@ -112,12 +124,6 @@ cmn_bytes access_list_bytes(const char *path) {
   if (list == nullptr) return {};
   const auto *bytes = reinterpret_cast<const unsigned char *>(list);
   return cmn_bytes(bytes, bytes + list->AclSize);
-}
-
-std::wstring wide(const char *text) {
-  wchar_t converted[REPLACE_PATH_SIZE];
-  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, converted, REPLACE_PATH_SIZE);
-  return length > 0 ? std::wstring(converted) : L"";
 }
 
 // The path the system resolves the open handle to, every link followed, in
@@ -171,12 +177,12 @@ bool resolved_paths(HANDLE folder, HANDLE file, std::wstring *folder_path,
 // case the folder has it, whatever case or short name name was given in.
 // A search for one name never follows a link that stands there. Empty when
 // the folder lists none.
-std::wstring listed_name(const std::wstring &name) {
+std::wstring listed_name(const char *name) {
   // Wildcards, and the characters a search takes for the old system's
   // wildcards, would list other entries; no file name holds them.
-  if (name.empty() || name.find_first_of(L"*?<>\"") != std::wstring::npos) return L"";
+  if (name[0] == '\0' || std::strpbrk(name, "*?<>\"") != nullptr) return L"";
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(name.c_str(), &found);
+  const HANDLE search = FindFirstFileW(cmn_wide(name).text, &found);
   if (search == INVALID_HANDLE_VALUE) return L"";
   FindClose(search);
   return found.cFileName;
@@ -185,9 +191,9 @@ std::wstring listed_name(const std::wstring &name) {
 // Opens name itself, for attributes only and sharing everything, so that
 // looking disturbs no one.
 HANDLE open_to_look(const char *name, DWORD access) {
-  return CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                     nullptr);
+  return CreateFileW(cmn_wide(name).text, access,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 // is_file_itself, giving the long name of the file's entry in *entry.
@@ -204,7 +210,7 @@ bool is_entry_itself(HANDLE file, const char *name, std::wstring *entry) {
       (tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     return false;
   }
-  *entry = listed_name(wide(name));
+  *entry = listed_name(name);
   if (entry->empty()) return false;
   char directory_name[REPLACE_PATH_SIZE];
   directory_of(name, directory_name);
@@ -230,6 +236,10 @@ bool is_file_itself(intptr_t handle, const char *name) {
   }
 }
 
+bool system_takes_name(const char *text, size_t length) {
+  return cmn_is_utf8(text, length);
+}
+
 size_t directory_length(const char *name) {
   size_t length = 0;
   for (size_t i = 0; name[i] != '\0'; ++i) {
@@ -238,11 +248,56 @@ size_t directory_length(const char *name) {
   return length;
 }
 
+namespace {
+
+// Whether the system takes name for a device (CON, NUL, AUX, COM1, LPT1 and
+// the like, whatever suffix follows them where the system still reserves
+// such names), as it resolves name to the device's path \\.\NAME.
+bool is_device_name(const char *name) {
+  constexpr wchar_t DEVICE_PREFIX[] = L"\\\\.\\";
+  constexpr size_t PREFIX_LENGTH = sizeof DEVICE_PREFIX / sizeof(wchar_t) - 1;
+  // A path in the system's own forms (\\.\, \\?\) or a share's is no
+  // reserved name.
+  if ((name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/')) return false;
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(cmn_wide(name).text, MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH && std::wcsncmp(full, DEVICE_PREFIX, PREFIX_LENGTH) == 0;
+}
+
+// target: the folder part of path as given, and the file's long name as
+// the folder lists it, so that a name given in another case or as a short
+// name replaces the file under its own name.
+int name_target(const char *path, const std::wstring &entry, char *target, char *error) {
+  const int folder = static_cast<int>(directory_length(path));
+  const int written = std::snprintf(target, REPLACE_PATH_SIZE, "%.*s", folder, path);
+  if (written < 0 || written >= REPLACE_PATH_SIZE ||
+      !cmn_utf8_of(entry.c_str(), static_cast<int>(entry.size()), target + written,
+                   static_cast<size_t>(REPLACE_PATH_SIZE - written))) {
+    return report(error, "resolving the name", ERROR_FILENAME_EXCED_RANGE);
+  }
+  return 0;
+}
+
+// Whether the open handle is a folder itself, not a link to one.
+bool is_plain_directory(HANDLE file) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+}  // namespace
+
 // Who made a link cannot be told here, so no link is followed: a link at
-// the name is refused, and a name that is no link is taken as it stands.
+// the name is refused, and a name that is no link is taken as it stands,
+// but for its last part, which becomes the file's own long name.
 int resolve_target(const char *path, char *target, char *error) {
   if (std::snprintf(target, REPLACE_PATH_SIZE, "%s", path) >= REPLACE_PATH_SIZE) {
     return report(error, "resolving the name", ERROR_FILENAME_EXCED_RANGE);
+  }
+  if (is_device_name(path)) {
+    std::snprintf(error, REPLACE_ERROR_SIZE, "resolving the name: %s is a device name", path);
+    return REPLACE_DEVICE_NAME;
   }
   const HANDLE file = open_to_look(path, FILE_READ_ATTRIBUTES);
   if (file == INVALID_HANDLE_VALUE) {
@@ -251,23 +306,28 @@ int resolve_target(const char *path, char *target, char *error) {
     // stood there would be replaced, not followed, and nothing deleted.
     return 0;
   }
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  const bool directory =
-      GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
-      (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-  const bool itself = directory || is_file_itself(reinterpret_cast<intptr_t>(file), path);
+  std::wstring entry;
+  bool itself = false;
+  try {
+    itself = is_plain_directory(file) || is_entry_itself(file, path, &entry);
+  } catch (const std::bad_alloc &) {
+    CloseHandle(file);
+    return report(error, "resolving the name", ERROR_NOT_ENOUGH_MEMORY);
+  }
   CloseHandle(file);
-  if (itself) return 0;
-  std::snprintf(error, REPLACE_ERROR_SIZE, "resolving the name: %s is a link", path);
-  return REPLACE_LINK_REFUSED;
+  if (!itself) {
+    std::snprintf(error, REPLACE_ERROR_SIZE, "resolving the name: %s is a link", path);
+    return REPLACE_LINK_REFUSED;
+  }
+  return entry.empty() ? 0 : name_target(path, entry, target, error);
 }
 
 int platform_create_new(const char *name, intptr_t *handle, char *error) {
   // Delete sharing lets an interrupt remove the file while it is open.
   // Its access list is set through the handle (platform_keep_mode).
-  const HANDLE file = CreateFileA(name, GENERIC_WRITE | WRITE_DAC | READ_CONTROL, FILE_SHARE_DELETE,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(cmn_wide(name).text, GENERIC_WRITE | WRITE_DAC | READ_CONTROL, FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     *handle = reinterpret_cast<intptr_t>(file);
     return 0;
@@ -292,7 +352,9 @@ int platform_keep_mode(intptr_t handle, const char *target, char *error, char *w
   constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE;
   WIN32_FILE_ATTRIBUTE_DATA old{};
-  if (!GetFileAttributesExA(target, GetFileExInfoStandard, &old)) return 0;  // a new file
+  if (!GetFileAttributesExW(cmn_wide(target).text, GetFileExInfoStandard, &old)) {
+    return 0;  // a new file
+  }
   FILE_BASIC_INFO basic{};  // times of 0 stay as they are
   basic.FileAttributes =
       (old.dwFileAttributes & KEPT) != 0 ? old.dwFileAttributes & KEPT : FILE_ATTRIBUTE_NORMAL;
@@ -360,7 +422,8 @@ int platform_rename_over(const char *temporary, const char *target, char *error,
   } catch (const std::bad_alloc &) {
     old_access.clear();  // nothing to compare with: the move is not worse for it
   }
-  if (!MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(cmn_wide(temporary).text, cmn_wide(target).text,
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return report(error, "renaming over the old file", GetLastError());
   }
   try {
@@ -375,7 +438,7 @@ int platform_rename_over(const char *temporary, const char *target, char *error,
 }
 
 void platform_remove(const char *name) {
-  DeleteFileA(name);
+  DeleteFileW(cmn_wide(name).text);
 }
 
 void remove_leftover_new_files(const char *target) {
@@ -385,15 +448,20 @@ void remove_leftover_new_files(const char *target) {
                     REPLACE_NEW_FILE_INFIX) >= static_cast<int>(sizeof pattern)) {
     return;
   }
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern, &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(cmn_wide(pattern).text, &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    // The pattern also matches short names: the long name must have the shape.
-    if (!is_new_file_of(target, found.cFileName)) continue;
+    // The pattern also matches short names, and names in another case:
+    // the long name must have the shape exactly.
+    char found_name[REPLACE_PATH_SIZE];
+    if (!cmn_utf8_of(found.cFileName, -1, found_name, sizeof found_name) ||
+        !is_new_file_of(target, found_name)) {
+      continue;
+    }
     char name[REPLACE_PATH_SIZE];
     if (std::snprintf(name, sizeof name, "%.*s%s", static_cast<int>(directory), target,
-                      found.cFileName) >= static_cast<int>(sizeof name)) {
+                      found_name) >= static_cast<int>(sizeof name)) {
       continue;
     }
     // Deleted through the handle that was checked, never by name: a link
@@ -405,6 +473,6 @@ void remove_leftover_new_files(const char *target) {
       SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
     }
     CloseHandle(file);
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
 }

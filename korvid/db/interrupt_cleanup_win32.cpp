@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "cmn_process_text.h"
+#include "cmn_wide_text.h"
 #include "file_replace.h"
 #include "interrupt_cleanup.h"
 
@@ -11,8 +13,9 @@ namespace {
 
 // The handler runs on a thread of its own, so what it reads is guarded by
 // a flag, set only once the name beside it is complete, and it waits while
-// the main thread holds interrupts.
-char new_file[REPLACE_PATH_SIZE];
+// the main thread holds interrupts. The name is kept as the system takes
+// it, so that the handler converts nothing.
+cmn_wide_name new_file;
 volatile LONG new_file_armed = 0;
 volatile LONG target_replaced = 0;
 interrupt_step volatile step_above = nullptr;
@@ -40,8 +43,9 @@ BOOL WINAPI on_control(DWORD event) {
   EnterCriticalSection(&held);
   // Files are opened with delete sharing, so a file still open is removed
   // once the ending process closes it.
-  if (new_file_armed != 0) DeleteFileA(new_file);
+  if (new_file_armed != 0) DeleteFileW(new_file.text);
   if (interrupt_step step = step_above) step(target_replaced != 0);
+  cmn_restore_console();
   // Ended here, with the main thread wherever it stands and the critical
   // section still held, so that nothing more is written or saved. The
   // system's own ending would report success.
@@ -66,10 +70,9 @@ void remove_new_file_on_interrupt(const char *name) {
   install_handler();
   InterlockedExchange(&new_file_armed, 0);
   InterlockedExchange(&target_replaced, 0);
-  const size_t length = std::strlen(name);
-  if (length >= REPLACE_PATH_SIZE) return;
-  std::memcpy(new_file, name, length + 1);
-  InterlockedExchange(&new_file_armed, 1);
+  if (std::strlen(name) >= REPLACE_PATH_SIZE) return;
+  new_file = cmn_wide(name);
+  if (new_file.text[0] != L'\0') InterlockedExchange(&new_file_armed, 1);
 }
 
 void keep_new_file_on_interrupt(bool replaced) {

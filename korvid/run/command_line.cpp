@@ -1,8 +1,6 @@
 // The command line: korvid outfile [-z] [-f filename] [file1.bin ...]
 #include "command_line.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -88,8 +86,7 @@ enum source_mode { NO_INPUT = 0, FROM_LIST_FILE = 1, FROM_COMMAND_LINE = 2 };
 // name nothing and the run would pass as a success. A file of that name is
 // an input, as it always was.
 bool is_mistyped_option(const char *argument) {
-  struct stat status;
-  return argument[0] == '-' && stat(argument, &status) != 0;
+  return argument[0] == '-' && !names_existing_object(argument);
 }
 
 void report_mistyped_option(const char *argument, const console &io) {

@@ -8,12 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "command_line.h"
+#include "file_load.h"
 
-bool names_existing_object(const char *name) {
-  struct stat status;
-  return stat(name, &status) == 0;
-}
+namespace {
 
 void skip_input(const console &io) {
   console_print(io, "\n    -> SKIPPING this file.\n\n");

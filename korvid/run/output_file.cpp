@@ -39,7 +39,8 @@ output_status take_lock(output_file *output) {
   }
   // No file can be made beside the output, so no merged file could be
   // saved there either.
-  return OUTPUT_NOT_WRITABLE;
+  return output->error == ENOENT || output->error == ENOTDIR ? OUTPUT_NO_FOLDER
+                                                             : OUTPUT_NOT_WRITABLE;
 }
 
 output_status read_whole(output_file *output) {
@@ -94,6 +95,8 @@ output_status resolve_output(const char *name, output_file *output) {
       return OUTPUT_FOREIGN_LINK;
     case REPLACE_LINK_REFUSED:
       return OUTPUT_LINK;
+    case REPLACE_DEVICE_NAME:
+      return OUTPUT_DEVICE_NAME;
     default:
       return OUTPUT_UNREADABLE;
   }
@@ -190,6 +193,8 @@ constexpr refusal_text REFUSALS[] = {
      "is held open by another program that keeps it from being replaced"},
     {OUTPUT_LINK, NAMES_NOTHING,
      "is a link, which this build does not follow; name the file itself"},
+    {OUTPUT_DEVICE_NAME, NAMES_NOTHING, "is a Windows device name, not a file"},
+    {OUTPUT_NO_FOLDER, NAMES_NOTHING, "cannot be made: no such folder"},
 };
 
 }  // namespace

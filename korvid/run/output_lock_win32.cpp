@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "cmn_wide_text.h"
 #include "file_names.h"
 #include "file_replace.h"
 #include "interrupt_cleanup.h"
@@ -25,26 +26,37 @@ bool is_the_lock_file(HANDLE file, const char *lock_name) {
 }
 
 lock_result failed(DWORD code) {
-  errno = code == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+      errno = EACCES;
+      break;
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;  // no such folder
+      break;
+    default:
+      errno = EIO;
+      break;
+  }
   return LOCK_FAILED;
 }
 
 // Opens the lock file, made anew or left by a run that was killed, never
 // creating anything through a link that stands at its name.
 lock_result open_lock_file(const char *lock_name, HANDLE *file) {
-  *file = CreateFileA(lock_name, LOCK_ACCESS, 0, nullptr, CREATE_NEW,
+  const cmn_wide_name name = cmn_wide(lock_name);
+  *file = CreateFileW(name.text, LOCK_ACCESS, 0, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (*file != INVALID_HANDLE_VALUE) return LOCK_TAKEN;
   const DWORD created = GetLastError();
   if (created == ERROR_SHARING_VIOLATION) return LOCK_BUSY;
   if (created != ERROR_FILE_EXISTS && created != ERROR_ALREADY_EXISTS) return failed(created);
-  *file = CreateFileA(lock_name, LOCK_ACCESS, 0, nullptr, OPEN_EXISTING,
+  *file = CreateFileW(name.text, LOCK_ACCESS, 0, nullptr, OPEN_EXISTING,
                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (*file != INVALID_HANDLE_VALUE) return LOCK_TAKEN;
   const DWORD opened = GetLastError();
   if (opened == ERROR_SHARING_VIOLATION) return LOCK_BUSY;
   // A dangling link gives "not found", a directory "access denied".
-  const DWORD attributes = GetFileAttributesA(lock_name);
+  const DWORD attributes = GetFileAttributesW(name.text);
   if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND ||
       (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
     return LOCK_NOT_REGULAR;
@@ -90,14 +102,15 @@ void lock_release(output_lock *lock) {
 }
 
 output_status output_kind(const char *target) {
-  const DWORD attributes = GetFileAttributesA(target);
+  const cmn_wide_name name = cmn_wide(target);
+  const DWORD attributes = GetFileAttributesW(name.text);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? OUTPUT_TAKEN
                                                                         : OUTPUT_UNREADABLE;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OUTPUT_UNREADABLE;
-  const HANDLE file = CreateFileA(target, FILE_READ_ATTRIBUTES,
+  const HANDLE file = CreateFileW(name.text, FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return OUTPUT_UNREADABLE;
@@ -110,13 +123,14 @@ output_status output_kind(const char *target) {
 // it open without sharing that keeps the save from it, and is found now.
 output_status what_keeps_replacing(const char *target, const file_identity &identity) {
   if (!identity.exists) return OUTPUT_TAKEN;
-  const DWORD attributes = GetFileAttributesA(target);
+  const cmn_wide_name name = cmn_wide(target);
+  const DWORD attributes = GetFileAttributesW(name.text);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return OUTPUT_NOT_WRITABLE;
   }
   const HANDLE file =
-      CreateFileA(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, 0, nullptr);
+      CreateFileW(name.text, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);
     return OUTPUT_TAKEN;

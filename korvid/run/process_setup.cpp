@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "cmn_process_text.h"
 #include "cmn_standard_streams.h"
 #include "interrupt_cleanup.h"
 #include "process_setup_platform.h"
@@ -22,6 +23,7 @@ console prepare_process() {
   cmn_open_closed_standard_streams();
   end_on_interrupt();
   console io = standard_console();
+  cmn_console_shows_utf8();
   switch (prepare_platform_process()) {
     case OUTPUT_LINE_BUFFERED:
       std::setvbuf(stdout, nullptr, _IOLBF, STDOUT_BUFFER_SIZE);
@@ -35,4 +37,18 @@ console prepare_process() {
       break;
   }
   return io;
+}
+
+bool take_utf8_arguments(const char *program, int *argc, char ***argv) {
+  const int refused = cmn_utf8_arguments(argc, argv);
+  if (refused == 0) return true;
+  if (refused < 0) {
+    std::fprintf(stderr, "%s: out of memory\n", program);
+  } else {
+    std::fprintf(stderr,
+                 "%s: argument %d is not Unicode text (it holds half of a UTF-16 surrogate "
+                 "pair), so it can name no file\n",
+                 program, refused);
+  }
+  return false;
 }

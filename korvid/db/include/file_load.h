@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "cmn_memory.h"
 
@@ -92,6 +93,15 @@ file_load_status open_text_lines(const char *path, text_lines *lines);
 text_line_status read_text_line(text_lines *lines, char *line, size_t room, size_t *length);
 
 void close_text_lines(text_lines *lines);
+
+// Whether path names an existing file-system object (the existence test of
+// an input), links followed, as the system's file-status query tells;
+// errno says why not.
+bool names_existing_object(const char *path);
+
+// Opens path for reading in binary mode, as fopen does; nullptr with errno
+// set when it cannot be.
+std::FILE *open_to_read(const char *path);
 
 // The identity of what path names now, a symbolic link itself rather than
 // what it points at. 0 when known (exists false when nothing is there), -1

@@ -1,11 +1,17 @@
 // The names of files as each platform has them: the folder a name is in,
-// and the file that a write to a name should replace. directory_length and
-// resolve_target are each platform's own (file_replace_posix.cpp,
-// file_replace_win32.cpp).
+// and the file that a write to a name should replace. system_takes_name,
+// directory_length and resolve_target are each platform's own
+// (file_replace_posix.cpp, file_replace_win32.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// Whether the system can take the text of length bytes as a file name
+// exactly as it is: in the POSIX build any text (a name is bytes), in the
+// Windows build only valid UTF-8 (the system's names are UTF-16, and a
+// byte that is no UTF-8 would reach it as some other character).
+bool system_takes_name(const char *text, size_t length);
 
 // Length of the directory part of name, its last separator included; 0
 // when it has none.
@@ -19,6 +25,9 @@ void directory_of(const char *name, char *directory);
 // in a shared sticky directory, or any link where the build follows none.
 constexpr int REPLACE_FOREIGN_LINK = -3;
 constexpr int REPLACE_LINK_REFUSED = -4;
+// resolve_target's result for a name the system takes for a device (the
+// Windows build's CON, NUL, COM1 and the like, whatever suffix follows).
+constexpr int REPLACE_DEVICE_NAME = -5;
 
 // The file that a write to path should replace, into target
 // (REPLACE_PATH_SIZE bytes): path itself when no link is met, or path with
@@ -28,9 +37,12 @@ constexpr int REPLACE_LINK_REFUSED = -4;
 // user's own or the directory owner's, the rule the kernel itself applies
 // to such links, and wherever it stands in the path: another user's link
 // there is REPLACE_FOREIGN_LINK. In the Windows build, which cannot tell
-// who made a link, a name that is a link is REPLACE_LINK_REFUSED, and the
-// directories above it are taken as the system resolves them (Windows has
-// no sticky directories). 0, or -1 with error (REPLACE_ERROR_SIZE bytes)
+// who made a link, a name that is a link is REPLACE_LINK_REFUSED, a
+// device name is REPLACE_DEVICE_NAME, the directories above it are taken as
+// the system resolves them (Windows has no sticky directories), and the
+// last component becomes the file's long name in the case its folder has
+// it (a name typed in another case or as a short name replaces the file
+// under its own name). 0, or -1 with error (REPLACE_ERROR_SIZE bytes)
 // saying why.
 int resolve_target(const char *path, char *target, char *error);
 

@@ -32,6 +32,8 @@ enum output_status : int {
   OUTPUT_IMMUTABLE = -13,        // marked immutable or append-only, or in such a directory
   OUTPUT_IN_USE = -14,           // held open by a program that keeps it from being replaced
   OUTPUT_LINK = -15,             // a link, which this build does not follow
+  OUTPUT_DEVICE_NAME = -16,      // a name the system takes for a device (Windows: CON, NUL, ...)
+  OUTPUT_NO_FOLDER = -17,        // its folder does not exist
 };
 
 constexpr intptr_t LOCK_NO_HANDLE = -1;

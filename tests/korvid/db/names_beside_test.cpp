@@ -24,6 +24,14 @@ TEST(NamesOfFilesBeside, LongNamesKeepAHashOfTheWholeNameAndNeverShareTheirFiles
   EXPECT_EQ(std::string(name_a),
             "d/." + std::string(67, 'n') + "~20a6514b7614c7d0ef1364d46557b819.kvlock");
 
+  // A long name of two-byte characters is cut between characters, never
+  // inside one: the names beside stay UTF-8 text.
+  std::string accented;
+  for (int i = 0; i < 60; ++i) accented += "\xC3\xA9";  // é
+  char name_accented[REPLACE_PATH_SIZE];
+  ASSERT_TRUE(name_beside((accented + ".bin").c_str(), ".kvlock", name_accented));
+  EXPECT_EQ(std::string(name_accented).substr(0, 1 + 66 + 1), "." + accented.substr(0, 66) + "~");
+
   char name_short[REPLACE_PATH_SIZE];
   ASSERT_TRUE(name_beside("d/out.bin", ".kvlock", name_short));
   EXPECT_STREQ(name_short, "d/.out.bin.kvlock");
