@@ -247,6 +247,7 @@ int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_
   if (!cat_claim_output(out.get(), written, err)) return MERGE3_TROUBLE;
   const shown_text name = cat_name(options.name == nullptr ? written : options.name);
   merge_run run{options, name, standard_console(), err, 0, false};
+  run.io.program = "korvid-cat";
   keyed_files keyed = keyed_files_of({ours_path, theirs_path, base_path});
   keyed.files[BASE].known_keys_only = true;
   int status = MERGE3_TROUBLE;

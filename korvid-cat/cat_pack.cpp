@@ -27,11 +27,11 @@ enum text_read : int { LINE_READ, INPUT_ENDED, LINE_OVERLONG };
 
 // Reads one line, NUL bytes included, without its line feed (and without a
 // carriage return before it, so that CRLF text packs as it reads).
-text_read read_text_line(FILE *in, std::string &line) {
+text_read read_text_line(text_stream *in, std::string &line) {
   line.clear();
-  int c = std::getc(in);
+  int c = next_stream_byte(in);
   if (c == EOF) return INPUT_ENDED;
-  for (; c != EOF && c != '\n'; c = std::getc(in)) {
+  for (; c != EOF && c != '\n'; c = next_stream_byte(in)) {
     if (line.size() == PACK_LINE_MAX + 1) return LINE_OVERLONG;  // one more for a CR
     line += static_cast<char>(c);
   }
@@ -126,8 +126,18 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
   std::string line;
   int problems = 0;
   text_read read = LINE_READ;
+  // A UTF-8 byte order mark is no part of the first line; UTF-16 text (a
+  // NUL in every other byte) would pack as nothing anyone wrote.
+  text_stream text;
+  if (const stream_text start = begin_text_stream(in, &text); start != STREAM_PLAIN) {
+    std::fprintf(err,
+                 "korvid-cat: %s: UTF-16 text (it begins with a %s byte order mark); --pack "
+                 "reads UTF-8 or ASCII text; %s not written\n",
+                 source, stream_text_name(start), cat_name_out(out->path).text);
+    return CAT_FILE_FAILED;
+  }
   try {
-    for (long number = 1; (read = read_text_line(in, line)) == LINE_READ; ++number) {
+    for (long number = 1; (read = read_text_line(&text, line)) == LINE_READ; ++number) {
       stored.clear();
       if (!store(line, stored)) {
         std::fprintf(err, "korvid-cat: %s:%ld: cannot encode the line\n", source, number);

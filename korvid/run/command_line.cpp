@@ -7,6 +7,7 @@
 #include "cmnUtility.h"
 #include "db_format.h"
 #include "file_load.h"
+#include "file_names.h"
 #include "korvid.h"
 #include "run_memory.h"
 
@@ -39,14 +40,34 @@ bool append_name(list_header *inputs, const char *name) {
   return list_append(inputs, NATURE_STR_STR, name, "") == 1;
 }
 
+// Why a list file's line can name no file as it stands, or nullptr. A NUL
+// byte would cut the name short (a UTF-16 file without its byte order
+// mark holds one in every character); a text the system cannot take
+// exactly would reach it as another name.
+const char *unusable_line(const char *line, size_t length) {
+  if (std::memchr(line, '\0', length) != nullptr) {
+    return "holds a NUL byte, which no name can hold (UTF-16 text needs its byte order mark)";
+  }
+  if (!system_takes_name(line, length)) {
+    return "is not UTF-8 text; save the list as UTF-8, or as UTF-16 with a byte order mark";
+  }
+  return nullptr;
+}
+
+void report_unusable_line(const char *list_file_name, long number, const char *why,
+                          const console &io) {
+  std::fprintf(io.err, "korvid: %s: line %ld %s\n", shown(list_file_name).text, number, why);
+}
+
 // Appends one name per line of the list file. A line longer than a name may
 // be ends the run, as an overlong name on the command line does: cut short
-// or split, it could name another file. It is refused as soon as it has
-// run past what the console shows of it, however long the file. Only a
-// regular file is read: a FIFO without a writer or an endless device is
-// refused at once, never waited on or read for ever.
+// or split, it could name another file; so does a line that cannot be a
+// name as it stands. It is refused as soon as it has run past what the
+// console shows of it, however long the file. Only a regular file is read:
+// a FIFO without a writer or an endless device is refused at once, never
+// waited on or read for ever.
 bool append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
-  // The reader holds a buffer of 64 KiB: from the run's memory, not the stack.
+  // The reader holds buffers of 96 KiB: from the run's memory, not the stack.
   const run_record<text_lines> lines = new_run_record<text_lines>();
   if (lines == nullptr || open_text_lines(list_file_name, lines.get()) != FILE_LOADED) {
     console_print(io, "\nERROR opening input file: %s.\n\n", shown(list_file_name).text);
@@ -56,11 +77,15 @@ bool append_list_file(const char *list_file_name, list_header *inputs, const con
   // shows it cut.
   char line[SHOWN_TEXT_MAX + 2];
   size_t length = 0;
+  long number = 0;
+  const char *unusable = nullptr;
   text_line_status status = TEXT_LINE_READ;
   bool appended = true;
   while (appended &&
          (status = read_text_line(lines.get(), line, SHOWN_TEXT_MAX, &length)) == TEXT_LINE_READ &&
-         length <= static_cast<size_t>(TEXT_MAX)) {
+         length <= static_cast<size_t>(TEXT_MAX) &&
+         (unusable = unusable_line(line, length)) == nullptr) {
+    ++number;
     appended = append_name(inputs, line);
   }
   close_text_lines(lines.get());
@@ -68,9 +93,20 @@ bool append_list_file(const char *list_file_name, list_header *inputs, const con
   switch (status) {
     case TEXT_LINES_END:
       return true;
-    case TEXT_LINE_READ:  // longer than a name
+    case TEXT_LINE_READ:
+      if (unusable != nullptr) {
+        report_unusable_line(list_file_name, number + 1, unusable, io);
+        return false;
+      }
+      [[fallthrough]];  // longer than a name
     case TEXT_LINE_TOO_LONG:
       report_long_name(line, io);
+      return false;
+    case TEXT_LINE_NOT_UTF16:
+      report_unusable_line(list_file_name, number + 1,
+                           "is not UTF-16 text, though the file begins with a UTF-16 byte "
+                           "order mark",
+                           io);
       return false;
     case TEXT_LINES_FAILED:
       break;

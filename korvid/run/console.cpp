@@ -1,4 +1,5 @@
-// The console of one run: prints, answer lines, and texts made safe to show.
+// The console of one run: prints, answer lines (and the byte order mark
+// text streams may begin with), and texts made safe to show.
 #include "console.h"
 
 #include <cstdarg>
@@ -6,6 +7,49 @@
 
 #include "cmn_standard_streams.h"
 #include "run_test_seams.h"
+
+namespace {
+
+constexpr int UTF8_MARK[] = {0xEF, 0xBB, 0xBF};
+
+// Reads the next byte into the held ones, and tells whether it is expected.
+bool next_is(text_stream *stream, int expected) {
+  const int c = std::getc(stream->in);
+  if (c == EOF) return false;
+  stream->held[stream->held_count++] = c;
+  return c == expected;
+}
+
+}  // namespace
+
+stream_text begin_text_stream(FILE *in, text_stream *stream) {
+  *stream = text_stream{in, {}, 0, 0};
+  if (next_is(stream, UTF8_MARK[0])) {
+    if (next_is(stream, UTF8_MARK[1]) && next_is(stream, UTF8_MARK[2])) stream->held_count = 0;
+    return STREAM_PLAIN;
+  }
+  const int first = stream->held_count == 1 ? stream->held[0] : EOF;
+  if (first == 0xFF && next_is(stream, 0xFE)) return STREAM_UTF16_LE;
+  if (first == 0xFE && next_is(stream, 0xFF)) return STREAM_UTF16_BE;
+  return STREAM_PLAIN;
+}
+
+int next_stream_byte(text_stream *stream) {
+  if (stream->held_next < stream->held_count) return stream->held[stream->held_next++];
+  return std::getc(stream->in);
+}
+
+const char *stream_text_name(stream_text text) {
+  switch (text) {
+    case STREAM_UTF16_LE:
+      return "UTF-16 little-endian";
+    case STREAM_UTF16_BE:
+      return "UTF-16 big-endian";
+    case STREAM_PLAIN:
+      break;
+  }
+  return "plain";
+}
 
 console standard_console() {
   return console{stdin, stdout, stderr, false};
@@ -25,6 +69,24 @@ namespace {
 // more of the same stream, not answers.
 bool input_overran = false;
 
+// Set once the first bytes of input have been looked at for a byte order
+// mark; the stream then gives the bytes that were no mark first.
+bool input_begun = false;
+text_stream input{};
+
+// The first bytes of input, looked at once: false when they mark it as
+// UTF-16 text (said on err).
+bool take_input_start(const console &io) {
+  input_begun = true;
+  const stream_text text = begin_text_stream(io.in, &input);
+  if (text == STREAM_PLAIN) return true;
+  std::fprintf(io.err,
+               "%s: standard input is UTF-16 text (it begins with a %s byte order mark); "
+               "answers are read as UTF-8 or ASCII text, so none was taken\n",
+               io.program, stream_text_name(text));
+  return false;
+}
+
 }  // namespace
 
 // Reading stops at the line end only, never at the buffer's end: what did
@@ -35,10 +97,14 @@ bool console_read_line(const console &io, char *answer) {
   std::memset(answer, 0, ANSWER_SIZE);
   std::fflush(io.out);
   if (input_overran) return false;
-  int c = std::getc(io.in);
+  if (!input_begun && !take_input_start(io)) {
+    input_overran = true;
+    return false;
+  }
+  int c = next_stream_byte(&input);
   if (c == EOF) return false;
   size_t length = 0;
-  for (size_t read = 0; c != EOF && c != '\n' && c != '\0'; c = std::getc(io.in)) {
+  for (size_t read = 0; c != EOF && c != '\n' && c != '\0'; c = next_stream_byte(&input)) {
     if (++read > ANSWER_LINE_MAX) {
       input_overran = true;
       return false;
@@ -51,6 +117,8 @@ bool console_read_line(const console &io, char *answer) {
 #ifdef KORVID_TEST_SEAMS
 void console_restart() {
   input_overran = false;
+  input_begun = false;
+  input = text_stream{};
 }
 #endif
 

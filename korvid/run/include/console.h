@@ -14,6 +14,7 @@ struct console {
   FILE *out;
   FILE *err;
   bool flush_lines;  // out is flushed after every print (a console without line buffering)
+  const char *program = "korvid";  // names the program in what the console says on err
 };
 
 // stdin, stdout and stderr, out left to its buffering.
@@ -33,7 +34,38 @@ constexpr size_t ANSWER_LINE_MAX = size_t{64} * 1024;
 // end of input. false when input has ended before any character, or once a
 // line has run past ANSWER_LINE_MAX characters: from then on every read of
 // the run is false.
+//
+// Input may come from a file a Windows editor or shell wrote: a UTF-8 byte
+// order mark at its start is no part of the first answer, and input that
+// begins with a UTF-16 one is no answers at all (every other byte of such
+// text is a NUL): it counts as ended at once, and err says why.
 bool console_read_line(const console &io, char *answer);
+
+// A stream of text read a byte at a time, its first bytes looked at for a
+// byte order mark, as Windows' editors and shells write one: UTF-8's is no
+// part of the text, and UTF-16's tells that the stream is UTF-16 text.
+enum stream_text : int {
+  STREAM_PLAIN = 0,  // no mark, or UTF-8's, dropped
+  STREAM_UTF16_LE = 1,
+  STREAM_UTF16_BE = 2,
+};
+
+struct text_stream {
+  FILE *in;
+  int held[3];  // bytes read to look for a mark that are text after all
+  size_t held_count;
+  size_t held_next;
+};
+
+// Reads the first bytes of in, as far as a mark needs, into stream, and
+// tells what they mark. A UTF-16 stream is left with its mark read.
+stream_text begin_text_stream(FILE *in, text_stream *stream);
+
+// The next byte of the text, as getc gives it (EOF at the end).
+int next_stream_byte(text_stream *stream);
+
+// The name of what a stream's mark says it is: "UTF-16 little-endian"...
+const char *stream_text_name(stream_text text);
 
 // The most characters of one text that the console shows; a longer text
 // (a list-file line that is no name at all) is shown cut, with "...".

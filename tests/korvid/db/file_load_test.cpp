@@ -192,6 +192,50 @@ TEST_F(FileLoadTest, TextLinesComeOneAtATime) {
        std::string("a\0b\n", 4),
        {std::string("a\0b", 3)},
        TEXT_LINES_END},
+      {"a file shorter than any byte order mark", "a", {"a"}, TEXT_LINES_END},
+      {"a UTF-8 byte order mark is no part of the first line",
+       "\xEF\xBB\xBF"
+       "ab\n\xEF\xBB\xBF"
+       "c",
+       {"ab",
+        "\xEF\xBB\xBF"
+        "c"},
+       TEXT_LINES_END},
+      {"a byte order mark alone", "\xEF\xBB\xBF", {}, TEXT_LINES_END},
+      {"UTF-16 little-endian, as UTF-8",
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0\xE9\0\n\0\x2D\x4E",
+                   14),
+       {"a", "\xC3\xA9", "\xE4\xB8\xAD"},
+       TEXT_LINES_END},
+      {"UTF-16 big-endian, a character beyond the first plane in two units",
+       std::string("\xFE\xFF\0a\0\n\xD8\x3D\xDE\x00\0\n", 12),
+       {"a", "\xF0\x9F\x98\x80"},
+       TEXT_LINES_END},
+      {"a UTF-16 character U+0000 stays a NUL",
+       std::string("\xFF\xFE"
+                   "a\0\0\0",
+                   6),
+       {std::string("a\0", 2)},
+       TEXT_LINES_END},
+      {"UTF-16 with a low surrogate alone: the lines before it come out",
+       std::string("\xFF\xFE"
+                   "a\0\n\0b\0\x00\xDC\n\0",
+                   12),
+       {"a"},
+       TEXT_LINE_NOT_UTF16},
+      {"UTF-16 with a high surrogate whose pair is missing",
+       std::string("\xFF\xFE\x3D\xD8"
+                   "a\0",
+                   6),
+       {},
+       TEXT_LINE_NOT_UTF16},
+      {"UTF-16 cut in the middle of a unit",
+       std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       {},
+       TEXT_LINE_NOT_UTF16},
   };
   for (const lines_case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,8 +246,8 @@ TEST_F(FileLoadTest, TextLinesComeOneAtATime) {
     char line[8 + 2];
     size_t length = 0;
     text_line_status status = TEXT_LINE_READ;
-    while ((status = read_text_line(lines.get(), line, 8, &length)) != TEXT_LINES_END &&
-           status != TEXT_LINES_FAILED) {
+    while ((status = read_text_line(lines.get(), line, 8, &length)) == TEXT_LINE_READ ||
+           status == TEXT_LINE_TOO_LONG) {
       read.emplace_back(line, length);  // the first 9 characters of a line too long
       if (status == TEXT_LINE_TOO_LONG) break;
     }
@@ -211,6 +255,32 @@ TEST_F(FileLoadTest, TextLinesComeOneAtATime) {
     EXPECT_EQ(read, c.lines);
     EXPECT_EQ(status, c.last);
   }
+}
+
+// A UTF-16 file is read a piece at a time, and a piece may end inside a
+// character: every line still comes out whole.
+TEST_F(FileLoadTest, UTF16LinesComeWholeAcrossReads) {
+  // a, é, U+1F600 (a surrogate pair) and a line feed: 10 bytes a line, so
+  // that reads of a power of two end inside the pair.
+  const std::string line_utf16("a\0\xE9\x00\x3D\xD8\x00\xDE\n\0", 10);
+  const std::string line_utf8 = "a\xC3\xA9\xF0\x9F\x98\x80";
+  constexpr int COUNT = 20000;
+  std::string text = "\xFF\xFE";
+  for (int i = 0; i < COUNT; ++i) text += line_utf16;
+  const std::string name = write("list16.txt", bytes_t(text.begin(), text.end()));
+  const auto lines = std::make_unique<text_lines>();
+  ASSERT_EQ(open_text_lines(name.c_str(), lines.get()), FILE_LOADED);
+  char line[8 + 2];
+  size_t length = 0;
+  int read = 0;
+  text_line_status status = TEXT_LINE_READ;
+  while ((status = read_text_line(lines.get(), line, 8, &length)) == TEXT_LINE_READ) {
+    ASSERT_EQ(std::string(line, length), line_utf8) << "line " << read + 1;
+    ++read;
+  }
+  close_text_lines(lines.get());
+  EXPECT_EQ(status, TEXT_LINES_END);
+  EXPECT_EQ(read, COUNT);
 }
 
 // A list file of one endless line is refused after reading no more than

@@ -72,6 +72,29 @@ TEST_F(ConsoleTest, OneLineIsOneAnswerWhateverItsLengthAndNulBytesEndLines) {
       {"NULs alone, without line feeds", "\0\0\0"s, {"", "", ""}},
       {"a NUL past the first 255 characters", x255 + "yy" + '\0' + "3\n", {x255, "3"}},
       {"more than 255 NULs", std::string(300, '\0'), std::vector<std::string>(300, "")},
+      // Input saved by a Windows editor or shell.
+      {"a UTF-8 byte order mark is no part of the first answer",
+       "\xEF\xBB\xBF"
+       "1\n2\n",
+       {"1", "2"}},
+      {"a UTF-8 byte order mark alone", "\xEF\xBB\xBF", {}},
+      {"a byte order mark later is text",
+       "1\n\xEF\xBB\xBF"
+       "2\n",
+       {"1",
+        "\xEF\xBB\xBF"
+        "2"}},
+      {"the first bytes of a mark, then text",
+       "\xEF\xBB"
+       "1\n",
+       {"\xEF\xBB"
+        "1"}},
+      {"one byte of a mark", "\xEF", {"\xEF"}},
+      {"UTF-16's first byte, then text",
+       "\xFF"
+       "1\n",
+       {"\xFF"
+        "1"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,6 +133,39 @@ TEST(Shown, ControlCharactersShowVisibly) {
       {std::string(SHOWN_TEXT_MAX, '\x1b'), repeat("^[", SHOWN_TEXT_MAX)},
   };
   for (const auto &c : cases) EXPECT_EQ(shown(c.text.c_str()).text, c.shown) << c.text.size();
+}
+
+// Input in UTF-16 (as Windows PowerShell 5 writes a file with ">") holds a
+// NUL in every other byte: it is no answers at all, and the note says why.
+TEST_F(ConsoleTest, UTF16InputIsNoAnswers) {
+  struct utf16_case {
+    const char *what;
+    std::string input;
+    const char *order;
+  };
+  const utf16_case cases[] = {
+      {"little-endian",
+       "\xFF\xFE"
+       "1\0\r\0\n\0"s,
+       "little-endian"},
+      {"big-endian",
+       "\xFE\xFF\0"
+       "1\0\r\0\n"s,
+       "big-endian"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    console_restart();
+    ScriptedConsole console(dir_, c.input);
+    ASSERT_TRUE(console.ready());
+    char answer[ANSWER_SIZE];
+    EXPECT_FALSE(console_read_line(console.io(), answer));
+    EXPECT_FALSE(console_read_line(console.io(), answer)) << "input stays ended";
+    EXPECT_EQ(console.notes(), "korvid: standard input is UTF-16 text (it begins with a UTF-16 "s +
+                                   c.order +
+                                   " byte order mark); answers are read as UTF-8 or ASCII text, "
+                                   "so none was taken\n");
+  }
 }
 
 }  // namespace
