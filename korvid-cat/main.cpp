@@ -187,6 +187,20 @@ size_t standard_streams(const std::vector<const char *> &files) {
   return count;
 }
 
+// The database file the request writes by name, or nullptr: --pack's -o,
+// and --merge3's -o or else OURS. Standard output has no name.
+const char *written_file(const cat_request &request) {
+  const char *written = nullptr;
+  if (request.mode == MODE_PACK) written = request.output;
+  if (request.mode == MODE_MERGE3) {
+    written = request.output != nullptr   ? request.output
+              : request.files.size() == 3 ? request.files[1]
+                                          : nullptr;
+  }
+  if (written != nullptr && std::strcmp(written, STANDARD_STREAM) == 0) return nullptr;
+  return written;
+}
+
 // 0 when the options and files fit the mode; else the status of bad usage.
 int check_request(const cat_request &request) {
   if (request.lossy && request.mode != MODE_PACK) return bad_usage("--lossy goes with --pack only");
@@ -214,6 +228,12 @@ int check_request(const cat_request &request) {
     return bad_usage("--ask asks on standard output: write the result to a file");
   }
   const size_t files = request.files.size();
+  if (const char *written = written_file(request);
+      written != nullptr && ends_in_bin_of_other_case(written)) {
+    return bad_usage(std::string(shown(written).text) +
+                     ": the name of a file written must end in .bin in lower case, as korvid "
+                     "takes it");
+  }
   switch (request.mode) {
     case MODE_PACK:
       if (request.output == nullptr) return bad_usage("--pack needs -o OUT.bin");

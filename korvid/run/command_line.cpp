@@ -20,6 +20,11 @@ bool has_bin_suffix(const char *name) {
   return dot != nullptr && std::strcmp(dot, BIN_SUFFIX) == 0;
 }
 
+// The suffix's letters are ASCII: a comparison that folds only those.
+bool is_bin_in_any_case(const char *text) {
+  return cmnStrncmpNoCase(text, BIN_SUFFIX, sizeof BIN_SUFFIX - 1) == 0;
+}
+
 void report_long_name(const char *name, const console &io) {
   console_print(io, "\n\nERROR: file name longer than %d characters: %s\n", TEXT_MAX,
                 shown(name).text);
@@ -136,6 +141,20 @@ void report_mistyped_option(const char *argument, const console &io) {
 
 }  // namespace
 
+bool ends_in_bin_of_other_case(const char *name) {
+  const char *dot = std::strrchr(name, '.');
+  return dot != nullptr && std::strlen(dot) == sizeof BIN_SUFFIX - 1 && is_bin_in_any_case(dot) &&
+         !has_bin_suffix(name);
+}
+
+bool holds_bin_only_in_other_case(const char *name) {
+  if (std::strstr(name, BIN_SUFFIX) != nullptr) return false;
+  for (const char *dot = std::strchr(name, '.'); dot != nullptr; dot = std::strchr(dot + 1, '.')) {
+    if (is_bin_in_any_case(dot)) return true;
+  }
+  return false;
+}
+
 void usage(const console &io) {
   console_print(io, "\n\nUSAGE: tessun outfile [-z] [-f filename] [file1.bin file2.bin ...]");
   console_print(io, "\n  outfile     - output file to which input files will be appended");
@@ -164,6 +183,10 @@ request_outcome gather_run_request(int argc, char **argv, const console &io, run
   std::strcpy(request.output_name, argv[1]);
   if (!has_bin_suffix(request.output_name)) {
     console_print(io, "\n\nERROR: outfile must have suffix of '.bin' \n");
+    if (ends_in_bin_of_other_case(request.output_name)) {
+      std::fprintf(io.err, "korvid: %s: the name must end in .bin in lower case\n",
+                   shown(request.output_name).text);
+    }
     return REQUEST_UNUSABLE;
   }
 

@@ -2,8 +2,6 @@
 // file is passed over.
 #include "merge_rules.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +40,10 @@ input_step look_at_input(const char *name, const char *output_name, const consol
   if (std::strstr(name, ".bin") == nullptr) {
     console_print(io, "\n ERROR: File %s is not correct name format (*.bin).\n", shown(name).text);
     skip_input(io);
+    if (holds_bin_only_in_other_case(name)) {
+      std::fprintf(io.err, "korvid: %s: skipped: an input's name must hold .bin in lower case\n",
+                   shown(name).text);
+    }
     return INPUT_SKIPPED;
   }
   return INPUT_TO_READ;

@@ -22,6 +22,15 @@ enum request_outcome : int {
   REQUEST_FAILED = 3,    // the list file could not be read, or memory ran out
 };
 
+// Whether name ends in ".bin" in other letters than lower case (".BIN",
+// ".Bin"): a name korvid refuses as its output for the case of its suffix
+// alone.
+bool ends_in_bin_of_other_case(const char *name);
+
+// Whether name holds ".bin" only in other letters than lower case: an
+// input korvid skips for the case of its suffix alone.
+bool holds_bin_only_in_other_case(const char *name);
+
 // Prints the usage text.
 void usage(const console &io);
 
