@@ -185,7 +185,10 @@ void lock_release(output_lock *lock) {
 
 output_status output_kind(const char *target) {
   struct stat status;
-  if (stat(target, &status) != 0) return errno == ENOENT ? OUTPUT_TAKEN : OUTPUT_UNREADABLE;
+  if (stat(target, &status) != 0) {
+    // Nothing there yet, or no folder for it: the lock says which.
+    return errno == ENOENT || errno == ENOTDIR ? OUTPUT_TAKEN : OUTPUT_UNREADABLE;
+  }
   if (S_ISREG(status.st_mode)) return OUTPUT_TAKEN;
   return S_ISDIR(status.st_mode) ? OUTPUT_UNREADABLE : OUTPUT_NOT_REGULAR;
 }

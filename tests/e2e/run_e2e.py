@@ -9,6 +9,12 @@ Case files (cases/*.json) hold a list of cases:
   steps           several runs in the same folder, one after the other, each
                   with its own program, args, stdin, stdout, stderr, status
   args            arguments after the program name
+  text_encoding   "utf-8": standard input is encoded, and standard output
+                  and error are decoded, as UTF-8 (a byte that is no UTF-8
+                  as a surrogate escape, \\udcXX for the byte XX), so that
+                  names in any script compare as written; the default is
+                  Latin-1, one character a byte (for every step of a
+                  case that has steps)
   stdin           text on standard input (then end of input)
   stdin_file      a file of the folder whose bytes are standard input instead
   stdin_from      a file or device opened as standard input (/dev/zero)
@@ -55,6 +61,17 @@ the same text.
 
 A content is {"lines": [...]} (text lines packed as korvid stores them),
 {"hex": "..."}, {"text": "..."} or a concatenation {"parts": [content, ...]}.
+A text is Latin-1, one byte a character, unless it has an "encoding", a
+Python codec name: "utf-8", "utf-8-sig" (with a byte order mark), "utf-16"
+(little-endian with its mark), "utf-16-be" (no mark: begin the text with
+\\ufeff for one), "cp1252" and so on.
+
+Names (of files, links, folders, and in args) are file-system texts: UTF-8
+on the disk, byte for byte, and a surrogate escape \\udcXX for a byte XX
+that is no UTF-8 (a Latin-1 name of the POSIX build). The Windows build runs
+under wine with LANG=C.UTF-8, so that wine takes the names as UTF-8 and
+its ANSI code page is 1252: a program that took its names through that
+code page would meet the best fit of a name, not the name.
 
 Database files are packed here by an encoder of its own, independent of the
 program's, so that both must agree on every byte.
@@ -103,7 +120,7 @@ def content_bytes(content):
     if "hex" in content:
         return bytes.fromhex(content["hex"])
     if "text" in content:
-        return content["text"].encode("latin-1")
+        return content["text"].encode(content.get("encoding", "latin-1"))
     if "parts" in content:
         return b"".join(content_bytes(part) for part in content["parts"])
     raise ValueError(f"unknown content {content!r}")
@@ -181,10 +198,15 @@ def run_program(case, program, emulator, workdir):
 
     command = emulator + [program] + case.get("args", [])
     environment = None
+    if emulator:
+        environment = {key: value for key, value in os.environ.items()
+                       if key not in ("LC_ALL", "LC_CTYPE")}
+        environment["LANG"] = "C.UTF-8"
     if "inject" in case:
         command = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + case["inject"]] + command
         # The leak checker of a sanitized build cannot run under ptrace.
-        environment = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        environment = dict(environment or os.environ,
+                           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
     stdout_target = subprocess.PIPE
     if case.get("stdout_closed"):
         read_end, stdout_target = os.pipe()
@@ -193,7 +215,8 @@ def run_program(case, program, emulator, workdir):
         stdout_target = os.open(case["stdout_to"], os.O_WRONLY)
     writers = fill_fifos(case, workdir)
     try:
-        stdin = case.get("stdin", "").encode("latin-1")
+        encoding = case.get("text_encoding", "latin-1")
+        stdin = case.get("stdin", "").encode(encoding)
         if "stdin_file" in case:
             with open(os.path.join(workdir, case["stdin_file"]), "rb") as f:
                 stdin = f.read()
@@ -212,8 +235,8 @@ def run_program(case, program, emulator, workdir):
             os.close(stdout_target)
     for writer in writers:
         writer.join(timeout=1)
-    stdout = (result.stdout or b"").decode("latin-1").replace("\r\n", "\n")
-    result.stderr = result.stderr.decode("latin-1").replace("\r\n", "\n")
+    stdout = (result.stdout or b"").decode(encoding, "surrogateescape").replace("\r\n", "\n")
+    result.stderr = result.stderr.decode(encoding, "surrogateescape").replace("\r\n", "\n")
     return result, stdout
 
 
@@ -248,6 +271,8 @@ def run_case(case, programs, emulator, build, workdir):
     failures = []
     steps = case.get("steps", [case])
     for number, step in enumerate(steps, 1):
+        if "text_encoding" in case:
+            step = dict({"text_encoding": case["text_encoding"]}, **step)
         program = programs[step.get("program", "korvid")]
         result, stdout = run_program(step, program, emulator, workdir)
         prefix = f"step {number}: " if len(steps) > 1 else ""
@@ -321,7 +346,7 @@ def load_cases(paths):
         files = sorted(os.path.join(path, f) for f in os.listdir(path) if f.endswith(".json")) \
             if os.path.isdir(path) else [path]
         for file in files:
-            with open(file) as f:
+            with open(file, encoding="utf-8") as f:
                 for case in json.load(f):
                     case["source"] = os.path.basename(file)
                     cases.append(case)
