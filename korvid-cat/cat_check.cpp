@@ -1,4 +1,5 @@
 // korvid-cat --check: the one judgement of a database file, said in words.
+#include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "korvid_cat.h"
 
@@ -16,10 +17,10 @@ int cat_check_file(const char *path, FILE *out, FILE *err) {
         show_database(bytes.data(), bytes.size(), database_show{nullptr, false, &problems}).lines;
   }
   if (problems.count == 0) {
-    std::fprintf(out, "%s: sound, %zu stored %s\n", name, lines, lines == 1 ? "line" : "lines");
+    cmn_print(out, "%s: sound, %zu stored %s\n", name, lines, lines == 1 ? "line" : "lines");
     return CAT_DONE;
   }
   end_problem_list(problems);
-  std::fprintf(out, "%s: not sound\n", name);
+  cmn_print(out, "%s: not sound\n", name);
   return CAT_FILE_FAILED;
 }

@@ -75,8 +75,8 @@ void compare_entries(const keyed_files &keyed, bool summary, FILE *out, diff_cou
 
 void note_repeats(const keyed_file &file, FILE *err) {
   for (const list_node *node = list_first(file.repeats); node != nullptr; node = list_next(node)) {
-    std::fprintf(err, "korvid-cat: %s: key %s occurs %d times; its first entry is compared\n",
-                 cat_name(file.path).text, list_name_text(node), list_type_int(node));
+    cmn_print(err, "korvid-cat: %s: key %s occurs %d times; its first entry is compared\n",
+              cat_name(file.path).text, list_name_text(node), list_type_int(node));
   }
 }
 
@@ -95,12 +95,11 @@ int cat_diff_files(const char *old_path, const char *new_path, diff_form form, F
     compare_entries(keyed, !lines, out, counts);
     const bool differ = counts.only_new + counts.only_old + counts.changed > 0;
     if (form == DIFF_SUMMARY) {
-      std::fprintf(out, "%ld only in OLD, %ld only in NEW, %ld changed, %ld identical\n",
-                   counts.only_old, counts.only_new, counts.changed, counts.identical);
+      cmn_print(out, "%ld only in OLD, %ld only in NEW, %ld changed, %ld identical\n",
+                counts.only_old, counts.only_new, counts.changed, counts.identical);
     }
     if (form == DIFF_SAY_WHETHER && differ) {
-      std::fprintf(out, "Files %s and %s differ\n", cat_name(old_path).text,
-                   cat_name(new_path).text);
+      cmn_print(out, "Files %s and %s differ\n", cat_name(old_path).text, cat_name(new_path).text);
     }
     status = differ ? DIFF_DIFFERENT : DIFF_SAME;
   }

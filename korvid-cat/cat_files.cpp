@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cmn_standard_streams.h"
 #include "console.h"
 #include "db_writer.h"
 #include "file_replace.h"
@@ -21,8 +22,7 @@ bool cat_load(const char *path, file_bytes &bytes, FILE *err) {
     return true;
   }
   if (err != nullptr) {
-    std::fprintf(err, "korvid-cat: %s: cannot read: %s\n", cat_name(path).text,
-                 std::strerror(errno));
+    cmn_print(err, "korvid-cat: %s: cannot read: %s\n", cat_name(path).text, std::strerror(errno));
   }
   return false;
 }
@@ -30,8 +30,7 @@ bool cat_load(const char *path, file_bytes &bytes, FILE *err) {
 namespace {
 
 int save_failed(const char *output, const char *why, FILE *err) {
-  std::fprintf(err, "korvid-cat: %s: cannot save: %s\n", cat_name_out(output).text,
-               shown(why).text);
+  cmn_print(err, "korvid-cat: %s: cannot save: %s\n", cat_name_out(output).text, shown(why).text);
   return CAT_FILE_FAILED;
 }
 
@@ -45,8 +44,8 @@ int to_standard_output(const cmn_bytes &content, FILE *err) {
 // After the rename: what of the old file's permissions could not be kept.
 int saved(const cat_output &out, FILE *err) {
   if (out.replacement.warning[0] != '\0') {
-    std::fprintf(err, "korvid-cat: %s: %s\n", shown(out.path).text,
-                 shown(out.replacement.warning).text);
+    cmn_print(err, "korvid-cat: %s: %s\n", shown(out.path).text,
+              shown(out.replacement.warning).text);
   }
   return CAT_DONE;
 }
@@ -55,10 +54,10 @@ int saved(const cat_output &out, FILE *err) {
 // said as korvid says it.
 int replace_failed(const cat_output &out, int status, const char *why, FILE *err) {
   if (status == REPLACE_TARGET_CHANGED) {
-    std::fprintf(err,
-                 "korvid-cat: output file %s was changed by another program meanwhile; it was "
-                 "not replaced\n",
-                 shown(out.path).text);
+    cmn_print(err,
+              "korvid-cat: output file %s was changed by another program meanwhile; it was "
+              "not replaced\n",
+              shown(out.path).text);
     return CAT_FILE_FAILED;
   }
   return save_failed(out.path, why, err);
@@ -89,8 +88,7 @@ bool cat_claim_output(cat_output *out, const char *path, FILE *err) {
   if (status != OUTPUT_TAKEN) {
     char why[sizeof(shown_text) + 128];
     output_refusal_text(status, out->file, why, sizeof why);
-    std::fprintf(err, "korvid-cat: output file %s %s; nothing was written\n", shown(path).text,
-                 why);
+    cmn_print(err, "korvid-cat: output file %s %s; nothing was written\n", shown(path).text, why);
     release_output(&out->file);
     return false;
   }

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "cmn_standard_streams.h"
 #include "const_reader.h"
 #include "db_check.h"
 #include "db_reader.h"
@@ -16,12 +17,12 @@
 namespace {
 
 bool trouble(const keyed_file &file, const char *what, FILE *err) {
-  std::fprintf(err, "korvid-cat: %s: %s\n", cat_name(file.path).text, what);
+  cmn_print(err, "korvid-cat: %s: %s\n", cat_name(file.path).text, what);
   return false;
 }
 
 bool trouble_at(const keyed_file &file, size_t offset, const char *what, FILE *err) {
-  std::fprintf(err, "korvid-cat: %s: byte %zu: %s\n", cat_name(file.path).text, offset, what);
+  cmn_print(err, "korvid-cat: %s: byte %zu: %s\n", cat_name(file.path).text, offset, what);
   return false;
 }
 
@@ -141,12 +142,12 @@ keyed_files keyed_files_of(const std::vector<const char *> &paths) {
 bool read_keyed_files(keyed_files &keyed, FILE *err) {
   keyed.keys = list_init();
   if (keyed.keys == nullptr) {
-    std::fprintf(err, "korvid-cat: out of memory\n");
+    cmn_print(err, "korvid-cat: out of memory\n");
     return false;
   }
   const std::unique_ptr<entry_batch> batch(new (std::nothrow) entry_batch);
   if (batch == nullptr) {
-    std::fprintf(err, "korvid-cat: out of memory\n");
+    cmn_print(err, "korvid-cat: out of memory\n");
     return false;
   }
   file_bytes bytes;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cat_keyed.h"
+#include "cmn_standard_streams.h"
 #include "console.h"
 #include "const_reader.h"
 #include "entry_fields.h"
@@ -93,9 +94,9 @@ std::string unpadded(const char *value) {
 
 void note_conflict(const merge_run &run, const char *key, const char *base, const char *ours,
                    const char *theirs, const char *settled_by) {
-  std::fprintf(run.err, "korvid-cat: %s: conflict %s: base %s, ours %s, theirs %s%s\n",
-               run.name.text, key, unpadded(base).c_str(), unpadded(ours).c_str(),
-               unpadded(theirs).c_str(), settled_by);
+  cmn_print(run.err, "korvid-cat: %s: conflict %s: base %s, ours %s, theirs %s%s\n", run.name.text,
+            key, unpadded(base).c_str(), unpadded(ours).c_str(), unpadded(theirs).c_str(),
+            settled_by);
 }
 
 // One side of a conflict as the dialogue shows it, as korvid's shows an
@@ -126,8 +127,8 @@ const char *ask(merge_run &run, const char *key, const char *ours, const char *t
     console_print(io, "\n\n Please select 1 or 2:\n");
     char answer[ANSWER_SIZE];
     if (!console_read_line(io, answer)) {
-      std::fprintf(run.err, "korvid-cat: %s: no answer for the conflict %s; nothing was written\n",
-                   run.name.text, key);
+      cmn_print(run.err, "korvid-cat: %s: no answer for the conflict %s; nothing was written\n",
+                run.name.text, key);
       run.unanswered = true;
       return ours;
     }
@@ -166,8 +167,8 @@ key_outcome merge_key(merge_run &run, const char *key, const char *base, const c
 bool refuse_repeats(const keyed_file &file, FILE *err) {
   bool repeated = false;
   for (const list_node *node = list_first(file.repeats); node != nullptr; node = list_next(node)) {
-    std::fprintf(err, "korvid-cat: %s: key %s occurs %d times\n", cat_name(file.path).text,
-                 list_name_text(node), list_type_int(node));
+    cmn_print(err, "korvid-cat: %s: key %s occurs %d times\n", cat_name(file.path).text,
+              list_name_text(node), list_type_int(node));
     repeated = true;
   }
   return repeated;
@@ -209,13 +210,13 @@ void sum_up(const merge_run &run) {
   if (count == 0 || run.options.ask) return;
   const char *conflicts = count == 1 ? "conflict" : "conflicts";
   if (run.options.preference == PREFER_NONE) {
-    std::fprintf(run.err,
-                 "korvid-cat: %s: %ld %s left, ours kept; settle %s with korvid-cat --merge3 "
-                 "BASE OURS THEIRS -o %s --ask (README: \"Settling a conflict\")\n",
-                 run.name.text, count, conflicts, count == 1 ? "it" : "them", run.name.text);
+    cmn_print(run.err,
+              "korvid-cat: %s: %ld %s left, ours kept; settle %s with korvid-cat --merge3 "
+              "BASE OURS THEIRS -o %s --ask (README: \"Settling a conflict\")\n",
+              run.name.text, count, conflicts, count == 1 ? "it" : "them", run.name.text);
   } else {
-    std::fprintf(run.err, "korvid-cat: %s: %ld %s settled by --prefer %s\n", run.name.text, count,
-                 conflicts, preference_name(run.options.preference));
+    cmn_print(run.err, "korvid-cat: %s: %ld %s settled by --prefer %s\n", run.name.text, count,
+              conflicts, preference_name(run.options.preference));
   }
 }
 
@@ -240,7 +241,7 @@ int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_
                const char *output, const merge3_options &options, FILE *err) {
   const std::unique_ptr<cat_output> out(new (std::nothrow) cat_output);
   if (out == nullptr) {
-    std::fprintf(err, "korvid-cat: out of memory\n");
+    cmn_print(err, "korvid-cat: out of memory\n");
     return MERGE3_TROUBLE;
   }
   const char *written = output == nullptr ? ours_path : output;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "db_format.h"
 #include "db_reader.h"
@@ -92,9 +93,9 @@ line_problem entry_problem(const std::string &line, const cmn_bytes &stored, boo
 }
 
 void report(FILE *err, const char *source, long number, const line_problem &problem, bool lossy) {
-  std::fprintf(err, "korvid-cat: %s:%ld", source, number);
-  if (problem.column > 0) std::fprintf(err, ":%zu", problem.column);
-  std::fprintf(err, ": %s%s\n", problem.reason, lossy ? "; packed as it is" : "");
+  cmn_print(err, "korvid-cat: %s:%ld", source, number);
+  if (problem.column > 0) cmn_print(err, ":%zu", problem.column);
+  cmn_print(err, ": %s%s\n", problem.reason, lossy ? "; packed as it is" : "");
 }
 
 // Appends the stored line of text to content. The text is measured, not
@@ -130,17 +131,17 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
   // NUL in every other byte) would pack as nothing anyone wrote.
   text_stream text;
   if (const stream_text start = begin_text_stream(in, &text); start != STREAM_PLAIN) {
-    std::fprintf(err,
-                 "korvid-cat: %s: UTF-16 text (it begins with a %s byte order mark); --pack "
-                 "reads UTF-8 or ASCII text; %s not written\n",
-                 source, stream_text_name(start), cat_name_out(out->path).text);
+    cmn_print(err,
+              "korvid-cat: %s: UTF-16 text (it begins with a %s byte order mark); --pack "
+              "reads UTF-8 or ASCII text; %s not written\n",
+              source, stream_text_name(start), cat_name_out(out->path).text);
     return CAT_FILE_FAILED;
   }
   try {
     for (long number = 1; (read = read_text_line(&text, line)) == LINE_READ; ++number) {
       stored.clear();
       if (!store(line, stored)) {
-        std::fprintf(err, "korvid-cat: %s:%ld: cannot encode the line\n", source, number);
+        cmn_print(err, "korvid-cat: %s:%ld: cannot encode the line\n", source, number);
         return CAT_FILE_FAILED;
       }
       line_problem problem = text_problem(line);
@@ -153,17 +154,17 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
       content.insert(content.end(), stored.begin(), stored.end());
     }
   } catch (const std::bad_alloc &) {
-    std::fprintf(err, "korvid-cat: %s: out of memory; %s not written\n", source,
-                 cat_name_out(out->path).text);
+    cmn_print(err, "korvid-cat: %s: out of memory; %s not written\n", source,
+              cat_name_out(out->path).text);
     return CAT_FILE_FAILED;
   }
   if (read == LINE_OVERLONG) {
-    std::fprintf(err, "korvid-cat: %s:%zu: a line longer than %zu characters; %s not written\n",
-                 source, starts.size() + 1, PACK_LINE_MAX, cat_name_out(out->path).text);
+    cmn_print(err, "korvid-cat: %s:%zu: a line longer than %zu characters; %s not written\n",
+              source, starts.size() + 1, PACK_LINE_MAX, cat_name_out(out->path).text);
     return CAT_FILE_FAILED;
   }
   if (std::ferror(in)) {
-    std::fprintf(err, "korvid-cat: %s: read error\n", source);
+    cmn_print(err, "korvid-cat: %s: read error\n", source);
     return CAT_FILE_FAILED;
   }
   // What is left for the whole file to decide: the first line's constants.
@@ -174,10 +175,10 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
   }
   const int refused = lossy ? 0 : problems;
   if (refused > 0) {
-    std::fprintf(err,
-                 "korvid-cat: %d line(s) would not read back as written; %s not written "
-                 "(--lossy packs them anyway)\n",
-                 refused, cat_name_out(out->path).text);
+    cmn_print(err,
+              "korvid-cat: %d line(s) would not read back as written; %s not written "
+              "(--lossy packs them anyway)\n",
+              refused, cat_name_out(out->path).text);
     return CAT_FILE_FAILED;
   }
   return cat_save(out, content, err);

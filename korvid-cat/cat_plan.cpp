@@ -18,6 +18,7 @@
 
 #include "cat_keyed.h"
 #include "cmn_memory.h"
+#include "cmn_standard_streams.h"
 #include "command_line.h"
 #include "entry_batch.h"
 #include "entry_fields.h"
@@ -330,7 +331,7 @@ bool plan_inputs(plan_run &plan, const run_request &request, entry_batch &batch)
 }
 
 int out_of_memory() {
-  std::fprintf(stderr, "korvid-cat: out of memory; no plan\n");
+  cmn_print(stderr, "korvid-cat: out of memory; no plan\n");
   return CAT_FILE_FAILED;
 }
 
@@ -366,9 +367,9 @@ int cat_plan(int argc, char **argv, plan_form form, FILE *out) {
       return CAT_FILE_FAILED;
   }
   if (request.zoom_flag != 0) {
-    std::fprintf(stderr,
-                 "korvid-cat: -z is passed over: zooming changes the constants, not which "
-                 "entries are merged\n");
+    cmn_print(stderr,
+              "korvid-cat: -z is passed over: zooming changes the constants, not which "
+              "entries are merged\n");
   }
   output_file output;
   const output_status looked = look_at_output(request.output_name, &output);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cmn_sha256.h"
+#include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "korvid_cat.h"
 
@@ -11,7 +12,7 @@ int cat_print_file(const char *path, FILE *out, FILE *err) {
   file_bytes bytes;
   if (!cat_load(path, bytes, err)) return CAT_FILE_FAILED;
   if (!is_database_start(bytes.data(), bytes.size())) {
-    std::fprintf(err, "korvid-cat: %s: not a database file\n", cat_name(path).text);
+    cmn_print(err, "korvid-cat: %s: not a database file\n", cat_name(path).text);
     return CAT_FILE_FAILED;
   }
   // Every line that reads as text is printed; a damaged one must still never
@@ -30,7 +31,7 @@ int cat_print_file(const char *path, FILE *out, FILE *err) {
 int cat_textconv_file(const char *path, FILE *out) {
   file_bytes bytes;
   if (!cat_load(path, bytes, nullptr)) {
-    std::fprintf(out, "{korvid-cat: cannot read: %s}\n", std::strerror(errno));
+    cmn_print(out, "{korvid-cat: cannot read: %s}\n", std::strerror(errno));
     return CAT_DONE;
   }
   if (!is_database_start(bytes.data(), bytes.size())) {
@@ -38,8 +39,7 @@ int cat_textconv_file(const char *path, FILE *out) {
     cmn_sha256(bytes.data(), bytes.size(), digest);
     char hex[2 * CMN_SHA256_SIZE + 1];
     cmn_sha256_hex(digest, hex);
-    std::fprintf(out, "{korvid-cat: not a database file: %zu bytes, SHA-256 %s}\n", bytes.size(),
-                 hex);
+    cmn_print(out, "{korvid-cat: not a database file: %zu bytes, SHA-256 %s}\n", bytes.size(), hex);
     return CAT_DONE;
   }
   show_database(bytes.data(), bytes.size(), database_show{out, true, nullptr});

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "korvid_cat.h"
 #include "line_codec.h"
@@ -12,7 +13,7 @@ namespace {
 // Lines that do not read as text are shown by a line no stored line can
 // read as: decoded text never holds a character above 'z', such as '{'.
 void marker(FILE *out, size_t offset, const char *what) {
-  std::fprintf(out, "{korvid-cat: byte %zu: %s}\n", offset, what);
+  cmn_print(out, "{korvid-cat: byte %zu: %s}\n", offset, what);
 }
 
 void show_text(FILE *out, const judged_line &line, std::string &text) {
@@ -27,15 +28,15 @@ void show_text(FILE *out, const judged_line &line, std::string &text) {
 
 void list_problem(problem_list *list, size_t offset, const char *reason) {
   if (list->count++ < PROBLEMS_LISTED) {
-    std::fprintf(list->to, "%s%s: byte %zu: %s\n", list->prefix, list->name, offset, reason);
+    cmn_print(list->to, "%s%s: byte %zu: %s\n", list->prefix, list->name, offset, reason);
   }
 }
 
 void end_problem_list(const problem_list &list) {
   if (list.count <= PROBLEMS_LISTED) return;
   const size_t rest = list.count - PROBLEMS_LISTED;
-  std::fprintf(list.to, "%s%s: %zu more %s not listed\n", list.prefix, list.name, rest,
-               rest == 1 ? "problem" : "problems");
+  cmn_print(list.to, "%s%s: %zu more %s not listed\n", list.prefix, list.name, rest,
+            rest == 1 ? "problem" : "problems");
 }
 
 shown_database show_database(const unsigned char *bytes, size_t size, const database_show &show) {

@@ -95,7 +95,7 @@ struct cat_request {
 };
 
 int bad_usage(const std::string &what) {
-  std::fprintf(stderr, "korvid-cat: %s\nTry 'korvid-cat --help'.\n", what.c_str());
+  cmn_print(stderr, "korvid-cat: %s\nTry 'korvid-cat --help'.\n", what.c_str());
   return CAT_BAD_USAGE;
 }
 
@@ -283,7 +283,7 @@ int for_each_file(const std::vector<const char *> &paths,
 int pack(const cat_request &request) {
   const std::unique_ptr<cat_output> out(new (std::nothrow) cat_output);
   if (out == nullptr) {
-    std::fprintf(stderr, "korvid-cat: out of memory\n");
+    cmn_print(stderr, "korvid-cat: out of memory\n");
     return CAT_FILE_FAILED;
   }
   if (!cat_claim_output(out.get(), request.output, stderr)) return CAT_FILE_FAILED;
@@ -293,7 +293,7 @@ int pack(const cat_request &request) {
   if (std::strcmp(text_file, STANDARD_STREAM) == 0) {
     status = cat_pack(stdin, source.text, out.get(), request.lossy, stderr);
   } else if (FILE *in = open_to_read(text_file); in == nullptr) {
-    std::fprintf(stderr, "korvid-cat: %s: cannot open: %s\n", source.text, std::strerror(errno));
+    cmn_print(stderr, "korvid-cat: %s: cannot open: %s\n", source.text, std::strerror(errno));
   } else {
     status = cat_pack(in, source.text, out.get(), request.lossy, stderr);
     std::fclose(in);
@@ -331,7 +331,7 @@ int run(const cat_request &request) {
       std::fputs(USAGE, stdout);
       return CAT_DONE;
     case MODE_VERSION:
-      std::printf("%s\n", VERSION);
+      cmn_print(stdout, "%s\n", VERSION);
       return CAT_DONE;
     case MODE_PACK:
       return pack(request);
@@ -368,13 +368,13 @@ int finish_standard_output(int status) {
     code = errno;
   }
   if (!failed) return status;
-  std::fprintf(stderr, "korvid-cat: cannot write to standard output%s%s\n", code != 0 ? ": " : "",
-               code != 0 ? std::strerror(code) : "");
+  cmn_print(stderr, "korvid-cat: cannot write to standard output%s%s\n", code != 0 ? ": " : "",
+            code != 0 ? std::strerror(code) : "");
   return CAT_OUTPUT_FAILED;
 }
 
 int standard_output_closed() {
-  std::fprintf(stderr, "korvid-cat: standard output is closed\n");
+  cmn_print(stderr, "korvid-cat: standard output is closed\n");
   return CAT_OUTPUT_FAILED;
 }
 

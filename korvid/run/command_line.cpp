@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cmnUtility.h"
+#include "cmn_standard_streams.h"
 #include "db_format.h"
 #include "file_load.h"
 #include "file_names.h"
@@ -61,7 +62,7 @@ const char *unusable_line(const char *line, size_t length) {
 
 void report_unusable_line(const char *list_file_name, long number, const char *why,
                           const console &io) {
-  std::fprintf(io.err, "korvid: %s: line %ld %s\n", shown(list_file_name).text, number, why);
+  cmn_print(io.err, "korvid: %s: line %ld %s\n", shown(list_file_name).text, number, why);
 }
 
 // Appends one name per line of the list file. A line longer than a name may
@@ -132,11 +133,11 @@ bool is_mistyped_option(const char *argument) {
 
 void report_mistyped_option(const char *argument, const console &io) {
   if (std::strcmp(argument, "-f") == 0) {
-    std::fprintf(io.err, "korvid: -f needs the name of a list file\n");
+    cmn_print(io.err, "korvid: -f needs the name of a list file\n");
   } else {
-    std::fprintf(io.err, "korvid: unknown option %s\n", shown(argument).text);
+    cmn_print(io.err, "korvid: unknown option %s\n", shown(argument).text);
   }
-  std::fprintf(io.err, "Try 'korvid --help'.\n");
+  cmn_print(io.err, "Try 'korvid --help'.\n");
 }
 
 }  // namespace
@@ -184,8 +185,8 @@ request_outcome gather_run_request(int argc, char **argv, const console &io, run
   if (!has_bin_suffix(request.output_name)) {
     console_print(io, "\n\nERROR: outfile must have suffix of '.bin' \n");
     if (ends_in_bin_of_other_case(request.output_name)) {
-      std::fprintf(io.err, "korvid: %s: the name must end in .bin in lower case\n",
-                   shown(request.output_name).text);
+      cmn_print(io.err, "korvid: %s: the name must end in .bin in lower case\n",
+                shown(request.output_name).text);
     }
     return REQUEST_UNUSABLE;
   }

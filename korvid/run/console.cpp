@@ -80,10 +80,10 @@ bool take_input_start(const console &io) {
   input_begun = true;
   const stream_text text = begin_text_stream(io.in, &input);
   if (text == STREAM_PLAIN) return true;
-  std::fprintf(io.err,
-               "%s: standard input is UTF-16 text (it begins with a %s byte order mark); "
-               "answers are read as UTF-8 or ASCII text, so none was taken\n",
-               io.program, stream_text_name(text));
+  cmn_print(io.err,
+            "%s: standard input is UTF-16 text (it begins with a %s byte order mark); "
+            "answers are read as UTF-8 or ASCII text, so none was taken\n",
+            io.program, stream_text_name(text));
   return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "cmn_standard_streams.h"
 #include "db_writer.h"
 #include "merge_file.h"
 #include "merge_rules.h"
@@ -52,17 +53,17 @@ merge_status read_every_input(const run_request &request, const output_file &out
 void report_not_kept(const char *output_shown, const database_verdict &verdict, const console &io) {
   const size_t hidden = verdict.hidden_text_lines;
   if (hidden > 0) {
-    std::fprintf(io.err,
-                 "korvid: %s: %zu stored %s text after four aligned spaces; no reader sees it, "
-                 "and it is not kept\n",
-                 output_shown, hidden, hidden == 1 ? "line holds" : "lines hold");
+    cmn_print(io.err,
+              "korvid: %s: %zu stored %s text after four aligned spaces; no reader sees it, "
+              "and it is not kept\n",
+              output_shown, hidden, hidden == 1 ? "line holds" : "lines hold");
   }
   const size_t later = verdict.later_constants_lines;
   if (later > 0) {
-    std::fprintf(io.err,
-                 "korvid: %s: %zu constants %s after the first line %s not kept; only the first "
-                 "line gives the constants\n",
-                 output_shown, later, later == 1 ? "line" : "lines", later == 1 ? "is" : "are");
+    cmn_print(io.err,
+              "korvid: %s: %zu constants %s after the first line %s not kept; only the first "
+              "line gives the constants\n",
+              output_shown, later, later == 1 ? "line" : "lines", later == 1 ? "is" : "are");
   }
 }
 
@@ -110,7 +111,7 @@ bool save_merged(const char *output_name, const output_file &output,
     case WRITE_DONE:
       report_not_kept(output_shown.text, output.verdict, io);
       if (warning[0] != '\0') {
-        std::fprintf(io.err, "korvid: %s: %s\n", output_shown.text, shown(warning).text);
+        cmn_print(io.err, "korvid: %s: %s\n", output_shown.text, shown(warning).text);
       }
       return true;
     case WRITE_FAILED:

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cmn_standard_streams.h"
 #include "command_line.h"
 #include "file_load.h"
 
@@ -23,7 +24,7 @@ void note_passed_over(const char *name, const char *output_name, const console &
   if (name[0] == '\0' || std::strcmp(name, output_name) == 0) return;
   const int code = errno;
   const char *why = code == ENOENT || code == ENOTDIR ? "no such file" : std::strerror(code);
-  std::fprintf(io.err, "korvid: %s: %s; passed over\n", shown(name).text, why);
+  cmn_print(io.err, "korvid: %s: %s; passed over\n", shown(name).text, why);
 }
 
 const char *plural(long count, const char *one, const char *many) {
@@ -41,8 +42,8 @@ input_step look_at_input(const char *name, const char *output_name, const consol
     console_print(io, "\n ERROR: File %s is not correct name format (*.bin).\n", shown(name).text);
     skip_input(io);
     if (holds_bin_only_in_other_case(name)) {
-      std::fprintf(io.err, "korvid: %s: skipped: an input's name must hold .bin in lower case\n",
-                   shown(name).text);
+      cmn_print(io.err, "korvid: %s: skipped: an input's name must hold .bin in lower case\n",
+                shown(name).text);
     }
     return INPUT_SKIPPED;
   }
@@ -100,10 +101,10 @@ void report_passed_over(const console &io, const char *name, const passed_over &
                   passed.tail_bytes, passed.tail_bytes == 1 ? "byte" : "bytes");
   }
   if (count == 0) return;
-  std::fprintf(io.err, "korvid: %s: passed over ", shown(name).text);
+  cmn_print(io.err, "korvid: %s: passed over ", shown(name).text);
   for (int i = 0; i < count; ++i) {
     const char *separator = i == 0 ? "" : i == count - 1 ? " and " : ", ";
-    std::fprintf(io.err, "%s%s", separator, parts[i]);
+    cmn_print(io.err, "%s%s", separator, parts[i]);
   }
-  std::fprintf(io.err, "\n");
+  cmn_print(io.err, "\n");
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cmn_standard_streams.h"
 #include "console.h"
 #include "db_check.h"
 #include "file_names.h"
@@ -228,7 +229,7 @@ void report_output_refusal(output_status status, const output_file &output, cons
   output_refusal_text(status, output, why, sizeof why);
   console_print(io, "\n\nERROR: output file %s %s; nothing was merged.\n", shown(name).text, why);
   if (status == OUTPUT_DAMAGED) {
-    std::fprintf(io.err, "korvid: %s: byte %zu: %s\n", shown(name).text, output.verdict.offset,
-                 output.verdict.reason);
+    cmn_print(io.err, "korvid: %s: byte %zu: %s\n", shown(name).text, output.verdict.offset,
+              output.verdict.reason);
   }
 }

@@ -43,12 +43,12 @@ bool take_utf8_arguments(const char *program, int *argc, char ***argv) {
   const int refused = cmn_utf8_arguments(argc, argv);
   if (refused == 0) return true;
   if (refused < 0) {
-    std::fprintf(stderr, "%s: out of memory\n", program);
+    cmn_print(stderr, "%s: out of memory\n", program);
   } else {
-    std::fprintf(stderr,
-                 "%s: argument %d is not Unicode text (it holds half of a UTF-16 surrogate "
-                 "pair), so it can name no file\n",
-                 program, refused);
+    cmn_print(stderr,
+              "%s: argument %d is not Unicode text (it holds half of a UTF-16 surrogate "
+              "pair), so it can name no file\n",
+              program, refused);
   }
   return false;
 }

@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "cmn_process_text.h"
 #include "cmn_standard_streams.h"
 
 namespace {
@@ -25,6 +26,7 @@ int cmn_vprint(FILE *stream, const char *format, va_list arguments) {
     length = std::vfprintf(stream, format, again);
   }
   va_end(again);
+  if (cmn_is_utf8_console(stream)) std::fflush(stream);
   return length;
 }
 

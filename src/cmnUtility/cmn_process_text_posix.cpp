@@ -8,4 +8,8 @@ int cmn_utf8_arguments(int *, char ***) {
 
 void cmn_console_shows_utf8() {}
 
+bool cmn_is_utf8_console(FILE *) {
+  return false;
+}
+
 void cmn_restore_console() {}

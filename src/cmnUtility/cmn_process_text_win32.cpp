@@ -1,4 +1,6 @@
 // The Windows build's arguments and console, as UTF-8.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +24,19 @@ constexpr size_t UTF8_PER_UNIT = 3;
 
 // The code page the console had, or 0 while it is unchanged.
 volatile LONG console_code_page = 0;
+
+// Standard output and error, when each is such a console.
+bool output_console = false;
+bool error_console = false;
+
+// Room for any one print; a longer one reaches the console in pieces.
+constexpr size_t CONSOLE_BUFFER_SIZE = size_t{64} * 1024;
+
+// The stream on a console takes bytes as they are, through a buffer.
+void take_as_bytes(FILE *stream) {
+  _setmode(_fileno(stream), _O_BINARY);
+  std::setvbuf(stream, nullptr, _IOFBF, CONSOLE_BUFFER_SIZE);
+}
 
 void restore_at_exit() {
   std::fflush(stdout);
@@ -61,11 +76,23 @@ int cmn_utf8_arguments(int *argc, char ***argv) {
 }
 
 void cmn_console_shows_utf8() {
-  if (!is_console(STD_OUTPUT_HANDLE) && !is_console(STD_ERROR_HANDLE)) return;
+  output_console = is_console(STD_OUTPUT_HANDLE);
+  error_console = is_console(STD_ERROR_HANDLE);
+  if (!output_console && !error_console) return;
   const UINT own = GetConsoleOutputCP();
-  if (own == 0 || own == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
+  if (own != CP_UTF8 && (own == 0 || !SetConsoleOutputCP(CP_UTF8))) {
+    output_console = error_console = false;  // its own code page, and the text as it was
+    return;
+  }
+  if (output_console) take_as_bytes(stdout);
+  if (error_console) take_as_bytes(stderr);
+  if (own == CP_UTF8) return;
   InterlockedExchange(&console_code_page, static_cast<LONG>(own));
   std::atexit(restore_at_exit);
+}
+
+bool cmn_is_utf8_console(FILE *stream) {
+  return (stream == stdout && output_console) || (stream == stderr && error_console);
 }
 
 void cmn_restore_console() {

@@ -23,6 +23,8 @@ bool cmn_is_terminal(int fd);
 // Windows build's printf family (mingw-w64's own) hands each call's text to
 // the system at once, whatever the buffering: a report of a million lines
 // would be a million writes. These format first and give the text to
-// fwrite, which buffers. The result is fprintf's.
+// fwrite, which buffers. The result is fprintf's. Standard output or error
+// on a console that cmn_console_shows_utf8 set up is flushed after each
+// print, so that each reaches the console whole and in order.
 int cmn_print(FILE *stream, const char *format, ...) CMN_PRINTF_LIKE(2, 3);
 int cmn_vprint(FILE *stream, const char *format, va_list arguments);
