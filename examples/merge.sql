@@ -24,7 +24,11 @@
 -- (substr, instr, ltrim with a set of characters, length), which other
 -- engines name their own way. Keys compare byte for byte, as korvid
 -- compares them: an engine whose default collation ignores case needs a
--- binary one here.
+-- binary one here. Three steps of the date are MATERIALIZED, a hint that
+-- SQLite and PostgreSQL take: each step uses the text of the one before
+-- several times, and SQLite would otherwise repeat the text functions of
+-- every step before it for each use, some thousand calls an entry. An
+-- engine without the hint takes the word out.
 WITH
   -- The one number to change: 1 for the latest date, 2 for the earliest.
   settings AS (SELECT 1 AS standing_choice),
@@ -47,7 +51,7 @@ WITH
   after_location AS (
     SELECT r.*, ltrim(value, ',') AS fields FROM read_entries r
   ),
-  date_fields AS (
+  date_fields AS MATERIALIZED (
     SELECT a.*,
            substr(ltrim(substr(fields, instr(fields || ',', ',')), ','), 1,
                   instr(ltrim(substr(fields, instr(fields || ',', ',')), ',') || ',', ',') - 1)
@@ -66,7 +70,7 @@ WITH
     SELECT p.*, ltrim(substr(rest_2, instr(rest_2 || '-', '-')), '-') AS rest_3
     FROM second_piece p
   ),
-  joined AS (
+  joined AS MATERIALIZED (
     SELECT p.*,
            ltrim(substr(rest_1, 1, instr(rest_1 || '-', '-') - 1)
                  || substr(rest_2, 1, instr(rest_2 || '-', '-') - 1)
@@ -82,7 +86,7 @@ WITH
              AS unsigned_text
     FROM joined j
   ),
-  date_digits AS (
+  date_digits AS MATERIALIZED (
     SELECT u.*,
            ltrim(substr(unsigned_text, 1,
                         length(unsigned_text) - length(ltrim(unsigned_text, '0123456789'))), '0')
