@@ -11,7 +11,9 @@
 #include "cat_import.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -99,13 +101,15 @@ void add_piece(made_line &line, const import_field &field, const char *name) {
 }
 
 // A field of a line made of fields holds no comma: it would end the field.
-bool refuse_comma(import_run &run, const import_field &field, const char *name) {
+// true when it holds one (refused, said).
+bool refused_comma(import_run &run, const import_field &field, const char *name) {
   const size_t comma = field.text.find(',');
   if (comma == std::string::npos) return false;
   const std::string reason = std::string("a comma in ") + name +
                              (std::strcmp(name, "key") == 0 ? " would end the key there"
                                                             : " would move the fields after it");
-  return !refuse(run, source_of(run, field, comma), name, reason);
+  refuse(run, source_of(run, field, comma), name, reason);
+  return true;
 }
 
 bool make_constants_line(import_run &run) {
@@ -121,7 +125,7 @@ bool make_constants_line(import_run &run) {
   line.constants = true;
   for (size_t i = 0; i < record.constants.size(); ++i) {
     const import_field &constant = record.constants[i];
-    if (refuse_comma(run, constant, "constants")) return false;
+    if (refused_comma(run, constant, "constants")) return false;
     if (i > 0) line.text += ',';
     add_piece(line, constant, "constants");
   }
@@ -159,7 +163,7 @@ bool make_entry_line(import_run &run) {
       line.text += name == FIELD_KEY ? "" : ",";
       continue;
     }
-    if (refuse_comma(run, field, IMPORT_FIELD_NAMES[name])) return false;
+    if (refused_comma(run, field, IMPORT_FIELD_NAMES[name])) return false;
     if (name != FIELD_KEY) line.text += ',';
     add_piece(line, field, IMPORT_FIELD_NAMES[name]);
   }
@@ -274,29 +278,29 @@ bool judged_sound(import_run &run) {
 }  // namespace
 
 int cat_import(const char *path, record_format format, cat_output *out, FILE *err) {
-  file_bytes bytes;
-  if (!cat_load(path, bytes, err)) return CAT_FILE_FAILED;
   const shown_text source = cat_name(path);
+  const std::unique_ptr<import_run> run(new (std::nothrow) import_run{});
+  if (run == nullptr || !open_import_input(path, &run->input)) {
+    std::fprintf(err, "korvid-cat: %s: cannot open: %s\n", source.text,
+                 std::strerror(run == nullptr ? ENOMEM : errno));
+    return CAT_FILE_FAILED;
+  }
+  run->source = source.text;
+  run->format = format;
+  run->err = err;
+  int status = CAT_FILE_FAILED;
   try {
-    import_run run{source.text,
-                   format,
-                   make_import_input(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
-                   {},
-                   {},
-                   0,
-                   0,
-                   {},
-                   {},
-                   {},
-                   {},
-                   err};
-    take_records(run);
-    if (run.refused == 0 && judged_sound(run)) return cat_save(out, run.content, err);
-    std::fprintf(err, "korvid-cat: %zu %s refused; %s not written\n", run.refused,
-                 run.refused == 1 ? "record" : "records", cat_name_out(out->path).text);
+    take_records(*run);
+    if (run->refused == 0 && judged_sound(*run)) {
+      status = cat_save(out, run->content, err);
+    } else {
+      std::fprintf(err, "korvid-cat: %zu %s refused; %s not written\n", run->refused,
+                   run->refused == 1 ? "record" : "records", cat_name_out(out->path).text);
+    }
   } catch (const std::bad_alloc &) {
     std::fprintf(err, "korvid-cat: %s: out of memory; %s not written\n", source.text,
                  cat_name_out(out->path).text);
   }
-  return CAT_FILE_FAILED;
+  close_import_input(&run->input);
+  return status;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,15 +47,27 @@ struct import_problem {
   size_t at;
 };
 
+// The input, read a record at a time into a buffer that holds the record
+// being read whole: offsets are into the buffer, and hold until the next
+// record is read.
 struct import_input {
-  const char *bytes;
-  size_t size;
-  size_t offset;  // of the next byte to read
-  size_t line;    // the line that offset stands on, 1-based
+  FILE *stream;
+  bool standard;  // standard input, not closed here
+  bool ended;     // the stream has given its last byte
+  std::vector<char> buffer;
+  const char *bytes;  // the buffer's bytes
+  size_t size;        // held in it
+  size_t offset;      // of the next byte to read
+  size_t line;        // the line that offset stands on, 1-based
   // CSV: the field each column of the header row gives, or -1 for none
   // (a column of a record beyond the header's).
   std::vector<int> columns;
 };
+
+// The longest record read: far beyond any line a database can hold, and
+// still a bound, so that input without line ends is refused as soon as it
+// is seen.
+constexpr size_t IMPORT_RECORD_MAX = size_t{64} * 1024;
 
 enum import_read : int {
   IMPORT_RECORD,   // *record holds the next record
@@ -63,7 +76,20 @@ enum import_read : int {
   IMPORT_STOPPED,  // the input is no CSV or JSON Lines from here (*problem): not read on
 };
 
-import_input make_import_input(const char *bytes, size_t size);
+// Opens the file at path, or standard input for "-" (in binary mode), for
+// reading. false, with errno, when it cannot be opened.
+bool open_import_input(const char *path, import_input *in);
+void close_import_input(import_input *in);
+
+// Reads on until the bytes from in->offset on hold a whole record (CSV: up
+// to a line end outside quotes) or all that is left of the input; the
+// bytes before in->offset may be dropped, and in->offset move, to make
+// room. IMPORT_STOPPED (*problem) for a read error or a record longer than
+// IMPORT_RECORD_MAX.
+import_read fill_record(import_input *in, record_format format, import_problem *problem);
+
+// Standard input as bytes, its line ends and any Ctrl-Z unturned.
+void read_standard_input_as_bytes();
 
 // CSV: the header row, whose names must be columns of print records: key,
 // or location, date and time, or text, or all of them; file and line are

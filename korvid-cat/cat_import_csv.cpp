@@ -127,11 +127,10 @@ const char *columns_problem(const bool given[IMPORT_FIELDS]) {
 
 }  // namespace
 
-import_input make_import_input(const char *bytes, size_t size) {
-  return import_input{bytes, size, 0, 1, {}};
-}
-
 import_read read_csv_header(import_input *in, import_problem *problem) {
+  if (const import_read read = fill_record(in, RECORDS_CSV, problem); read != IMPORT_RECORD) {
+    return read;
+  }
   if (in->size >= BYTE_ORDER_MARK_SIZE &&
       std::memcmp(in->bytes, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) == 0) {
     in->offset = BYTE_ORDER_MARK_SIZE;
@@ -163,14 +162,18 @@ import_read read_csv_header(import_input *in, import_problem *problem) {
 }
 
 import_read read_csv_record(import_input *in, import_record *record, import_problem *problem) {
-  // A line with nothing on it is no record (a spreadsheet may end with one).
-  while (const size_t size = line_end_at(*in, in->offset)) {
+  for (;;) {
+    const import_read read = fill_record(in, RECORDS_CSV, problem);
+    record->start = in->offset;
+    record->line = in->line;
+    if (read != IMPORT_RECORD) return read;
+    // A line with nothing on it is no record (a spreadsheet may end with one).
+    const size_t size = line_end_at(*in, in->offset);
+    if (size == 0) break;
     in->offset += size;
     ++in->line;
   }
   if (in->offset == in->size) return IMPORT_END;
-  record->start = in->offset;
-  record->line = in->line;
   record->has_constants = false;
   for (import_field &field : record->fields) field.present = false;
   import_field extra{false, {}, 0};

@@ -1,13 +1,17 @@
 // JSON Lines for korvid-cat --pack --from jsonl: one JSON object a line
 // (RFC 8259), whose names are the columns of print records or constants.
 #include <cstring>
+#include <string_view>
 
 #include "cat_import.h"
 #include "console.h"
 
 namespace {
 
-constexpr char CONSTANTS_NAME[] = "constants";
+constexpr std::string_view CONSTANTS_NAME = "constants";
+// IMPORT_FIELD_NAMES measured once: a name is looked up for every member.
+constexpr std::string_view FIELD_NAMES[IMPORT_FIELDS] = {"file", "line", "key", "location",
+                                                         "date", "time", "text"};
 constexpr unsigned SURROGATE_FIRST = 0xD800;
 constexpr unsigned LOW_SURROGATE_FIRST = 0xDC00;
 constexpr unsigned SURROGATE_LAST = 0xDFFF;
@@ -216,12 +220,13 @@ std::string quoted_name(const std::string &name) {
 // One member's value, by its name.
 import_read take_member(json_line *line, const import_field &name, import_record *record,
                         import_problem *problem) {
-  if (name.text == CONSTANTS_NAME) {
+  const std::string_view given(name.text);
+  if (given == CONSTANTS_NAME) {
     if (record->has_constants) return refuse(problem, "constants twice", name.source);
     return take_constants(line, record, problem);
   }
   for (int i = 0; i < IMPORT_FIELDS; ++i) {
-    if (name.text != IMPORT_FIELD_NAMES[i]) continue;
+    if (given != FIELD_NAMES[i]) continue;
     import_field &field = record->fields[i];
     if (field.present) return refuse(problem, quoted_name(name.text) + " twice", name.source);
     if (i != FIELD_LINE) return take_string(line, &field, problem);
@@ -257,13 +262,15 @@ import_read take_object(json_line *line, import_record *record, import_problem *
 
 import_read read_json_record(import_input *in, import_record *record, import_problem *problem) {
   for (;;) {
+    const import_read read = fill_record(in, RECORDS_JSONL, problem);
+    record->start = in->offset;
+    record->line = in->line;
+    if (read != IMPORT_RECORD) return read;
     if (in->offset == in->size) return IMPORT_END;
     const char *start = in->bytes + in->offset;
     const char *feed = static_cast<const char *>(std::memchr(start, '\n', in->size - in->offset));
     const size_t end = feed == nullptr ? in->size : static_cast<size_t>(feed - in->bytes);
     json_line line{in->bytes, in->offset, end};
-    record->start = in->offset;
-    record->line = in->line;
     in->offset = feed == nullptr ? in->size : end + 1;
     in->line += feed == nullptr ? 0 : 1;
     skip_blanks(&line);
