@@ -1,8 +1,8 @@
 // What korvid-cat --pack --from reads: the records that --format writes of
 // the lines of a database file (the columns file, line, key, location,
-// date, time and text, and in JSON constants), from CSV or JSON Lines held
-// whole in memory, each field with where it stands in the input, so that a
-// refusal names the line and column of the very character.
+// date, time and text, and in JSON constants), from CSV or JSON Lines read
+// a record at a time, each field with where it stands in the input, so
+// that a refusal names the line and column of the very character.
 #pragma once
 
 #include <cstddef>
