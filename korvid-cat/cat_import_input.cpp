@@ -19,6 +19,7 @@ import_read stop(import_problem *problem, const char *reason, size_t at) {
 
 // Whether the bytes from offset on hold a whole record.
 bool record_held(const import_input &in, record_format format) {
+  if (in.offset == in.size) return false;  // also before the first read, with no buffer yet
   const char *start = in.bytes + in.offset;
   const char *end = in.bytes + in.size;
   if (format == RECORDS_JSONL) return std::memchr(start, '\n', end - start) != nullptr;
