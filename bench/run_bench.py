@@ -5,7 +5,8 @@ wrote (korvid syncs the merged file before it replaces the output), and
 prints Markdown tables.
 
   run_bench.py --build-dir build/release [--runs 5] [--seed 42] [--crafted 100000]
-               [--diff-entries 1000000] [--large] [--windows-korvid PATH [--wine wine]]
+               [--diff-entries 1000000] [--records-entries 1000000] [--large]
+               [--windows-korvid PATH [--wine wine]]
                [--korvid PATH]
 
 For each size (files x entries per file) it generates the files, then runs
@@ -30,6 +31,12 @@ first, a merge of the same files (0 skips this), and times
 `korvid-cat --merge3` of three such files (the first taken for the common
 ancestor of the other two, conflicts settled by the latest date) against
 korvid merging the third into a copy of the second.
+
+Then it prints a file of `--records-entries` entries with korvid-cat as
+text and as records (CSV, JSON Lines), and packs each back (`--pack`,
+`--pack --from`), and times korvid's merge of four files of a quarter as
+many against the same merge as the SQL query of examples/merge.sql in
+sqlite3, from the files' records (0 skips this).
 
 Last, with `--windows-korvid`, it merges the 4 x 250,000 files with the
 Windows build under `--wine` (after one warm-up run) and with this build,
@@ -193,6 +200,77 @@ def measure_merge3(build_dir, korvid, workdir, entries, runs, seed, common, diff
             "peak_kib": max(peaks)}
 
 
+def measure_records(build_dir, korvid, workdir, entries, runs, seed, common, differ):
+    """Median times and peak memory of korvid-cat printing a file of entries
+    as text and as records (CSV, JSON Lines), each to a file, and of packing
+    each back: the text with --pack, the records with --pack --from. Then
+    korvid's merge as the SQL query of examples/merge.sql in sqlite3 over
+    the records of the 4 x entries / 4 files korvid merges, against that
+    merge (the import into sqlite3 timed apart), when sqlite3 is there."""
+    subprocess.run([os.path.join(build_dir, "bench", "korvid_make_databases"), workdir,
+                    "--files", "1", "--entries", str(entries), "--seed", str(seed)], check=True)
+    source = os.path.join(workdir, "db_1.bin")
+    korvid_cat = os.path.join(build_dir, "korvid-cat", "korvid-cat")
+    forms = {"text": [], "csv": ["--format", "csv"], "jsonl": ["--format", "jsonl"]}
+    packs = {"text": [], "csv": ["--from", "csv"], "jsonl": ["--from", "jsonl"]}
+    times = {(form, step): [] for form in forms for step in ("out", "back")}
+    peaks = {(form, step): 0 for form in forms for step in ("out", "back")}
+    for _ in range(runs):
+        for form, options in forms.items():
+            printed = os.path.join(workdir, "printed." + form)
+            with open(printed, "wb") as out:
+                elapsed, peak = timed([korvid_cat] + options + [source], stdout=out)
+            times[(form, "out")].append(elapsed)
+            peaks[(form, "out")] = max(peaks[(form, "out")], peak)
+            packed = os.path.join(workdir, "packed.bin")
+            elapsed, peak = timed([korvid_cat, "--pack"] + packs[form] + [printed, "-o", packed])
+            times[(form, "back")].append(elapsed)
+            peaks[(form, "back")] = max(peaks[(form, "back")], peak)
+    result = {key: statistics.median(values) for key, values in times.items()}
+    result.update({("peak",) + key: value for key, value in peaks.items()})
+    if shutil.which("sqlite3"):
+        result.update(measure_query(build_dir, korvid, workdir, entries // 4, runs, seed, common,
+                                    differ))
+    return result
+
+
+def measure_query(build_dir, korvid, workdir, entries, runs, seed, common, differ):
+    """korvid merging 4 files of entries into a new output, and the same
+    merge as the query in sqlite3 from their records."""
+    inputs = make_files(build_dir, workdir, 4, entries, seed, common, differ)
+    korvid_cat = os.path.join(build_dir, "korvid-cat", "korvid-cat")
+    records = os.path.join(workdir, "records.csv")
+    output = os.path.join(workdir, "out.bin")
+    with open(records, "wb") as out:
+        timed([korvid_cat, "--format", "csv"] + inputs, stdout=out)
+    database = os.path.join(workdir, "records.sqlite")
+    files = ", ".join(f"({position}, '{name}')"
+                      for position, name in enumerate([output] + inputs, 1))
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples",
+                           "merge.sql")) as query:
+        statement = query.read()
+    times = {"import": [], "query": [], "merge": []}
+    peaks = {"query": 0, "merge": 0}
+    for _ in range(runs):
+        if os.path.exists(database):
+            os.remove(database)
+        times["import"].append(timed(["sqlite3", database, f".import --csv {records} entries",
+                                      "CREATE TABLE files (position INTEGER, file TEXT)",
+                                      f"INSERT INTO files VALUES {files}"])[0])
+        elapsed, peak = timed(["sqlite3", "-csv", "-header", database], stdin_text=statement)
+        times["query"].append(elapsed)
+        peaks["query"] = max(peaks["query"], peak)
+        if os.path.exists(output):
+            os.remove(output)
+        elapsed, peak = timed([korvid, output] + inputs, stdin_text="1\n")
+        times["merge"].append(elapsed)
+        peaks["merge"] = max(peaks["merge"], peak)
+    result = {("query", name): statistics.median(values) for name, values in times.items()}
+    result.update({("query", "peak", name): value for name, value in peaks.items()})
+    result[("query", "lines")] = 4 * entries
+    return result
+
+
 def measure_windows(build_dir, korvid, windows_korvid, wine, workdir, runs, seed, common,
                     differ):
     """Median wall times of the Windows build under wine and of this build
@@ -242,6 +320,7 @@ def main():
     parser.add_argument("--differ", type=float, default=0.1)
     parser.add_argument("--crafted", type=int, default=100000)
     parser.add_argument("--diff-entries", type=int, default=1000000)
+    parser.add_argument("--records-entries", type=int, default=1000000)
     parser.add_argument("--large", action="store_true")
     parser.add_argument("--windows-korvid", default=None)
     parser.add_argument("--wine", default="wine")
@@ -310,6 +389,31 @@ def main():
         print("|---|---:|---:|---:|---:|")
         print(f"| {args.diff_entries:,} x 3 | {merge3['merge3']:.4f} | {merge3['merge']:.4f} "
               f"| {merge3['merge3'] / merge3['merge']:.2f} | {merge3['peak_kib'] / 1024:.1f} |")
+
+    if args.records_entries > 0:
+        records = in_scratch(lambda workdir: measure_records(args.build_dir, korvid, workdir,
+                                                             args.records_entries, args.runs,
+                                                             args.seed, args.common, args.differ))
+        print(f"\n| {args.records_entries:,} entries | printed (s) | printed / text "
+              f"| peak (MiB) | packed back (s) | packed back / --pack | peak (MiB) |")
+        print("|---|---:|---:|---:|---:|---:|---:|")
+        for form, label in (("text", "text lines, --pack"), ("csv", "--format csv, --from csv"),
+                            ("jsonl", "--format jsonl, --from jsonl")):
+            out, back = records[(form, "out")], records[(form, "back")]
+            print(f"| {label} | {out:.4f} | {out / records[('text', 'out')]:.2f} "
+                  f"| {records[('peak', form, 'out')] / 1024:.1f} | {back:.4f} "
+                  f"| {back / records[('text', 'back')]:.2f} "
+                  f"| {records[('peak', form, 'back')] / 1024:.1f} |")
+        if ("query", "query") in records:
+            print(f"\n| 4 x {args.records_entries // 4:,} into a new output | korvid merge (s) "
+                  f"| peak (MiB) | records into sqlite3 (s) | the query in sqlite3 (s) "
+                  f"| peak (MiB) | query / merge |")
+            print("|---|---:|---:|---:|---:|---:|---:|")
+            merge, query = records[("query", "merge")], records[("query", "query")]
+            print(f"| {records[('query', 'lines')]:,} entry lines | {merge:.4f} "
+                  f"| {records[('query', 'peak', 'merge')] / 1024:.1f} "
+                  f"| {records[('query', 'import')]:.4f} | {query:.4f} "
+                  f"| {records[('query', 'peak', 'query')] / 1024:.1f} | {query / merge:.1f} |")
 
     if args.windows_korvid:
         times = in_scratch(lambda workdir: measure_windows(args.build_dir, korvid,

@@ -7,7 +7,7 @@
 # manual pages as HTML as they read for that build, and the examples.
 set(korvid_doc_dir ${CMAKE_BINARY_DIR}/doc)
 set(korvid_manual_pages ${PROJECT_SOURCE_DIR}/man/korvid.1 ${PROJECT_SOURCE_DIR}/man/korvid-cat.1)
-set(korvid_examples stations.bin north.bin south.bin inputs.txt)
+set(korvid_examples stations.bin north.bin south.bin inputs.txt merge.sql)
 list(TRANSFORM korvid_examples PREPEND ${PROJECT_SOURCE_DIR}/examples/)
 set(korvid_documents)
 

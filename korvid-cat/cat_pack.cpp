@@ -1,5 +1,7 @@
 // korvid-cat --pack: text lines made into a database file, refusing any line
 // that would not read back as the same entry or constants line.
+#include "cat_pack.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -39,11 +41,6 @@ text_read read_text_line(text_stream *in, std::string &line) {
   if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
   return line.size() > PACK_LINE_MAX ? LINE_OVERLONG : LINE_READ;
 }
-
-struct line_problem {
-  const char *reason;  // nullptr when the line reads back as written
-  size_t column;       // 1-based, where one applies; else 0
-};
 
 // Why the characters of line would not come back from the file as written.
 line_problem text_problem(const std::string &line) {
@@ -182,4 +179,16 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
     return CAT_FILE_FAILED;
   }
   return cat_save(out, content, err);
+}
+
+line_problem packed_text_problem(const std::string &line) {
+  return text_problem(line);
+}
+
+line_problem packed_entry_problem(const std::string &line, const cmn_bytes &stored, bool first) {
+  return entry_problem(line, stored, first);
+}
+
+bool store_text_line(const std::string &text, cmn_bytes &content) {
+  return store(text, content);
 }

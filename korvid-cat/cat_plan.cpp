@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cat_keyed.h"
+#include "cat_records.h"
 #include "cmn_memory.h"
 #include "cmn_standard_streams.h"
 #include "command_line.h"
@@ -89,7 +90,11 @@ struct plan_run {
   long entries;
   long questions;
   std::vector<std::pair<std::string, long>> added_per_file;
-  pending_lines pending;  // not yet written to out
+  pending_lines pending;   // not yet written to out
+  record_writer *records;  // PLAN_AS_RECORDS: where each entry goes
+  const char *side;        // of the file read: "output" or "input"
+  const char *file;        // its name
+  size_t line;             // the stored line of the entry read
 };
 
 const char *text_at(const plan_run &plan, size_t at) {
@@ -157,6 +162,29 @@ bool lines_shown(const plan_run &plan) {
   return plan.form == PLAN_LINES;
 }
 
+bool counts_shown(const plan_run &plan) {
+  return plan.form == PLAN_LINES || plan.form == PLAN_SUMMARY;
+}
+
+// One entry as a plan record: what it does, the value held before it (but
+// for an added one) and what each standing choice holds after it, without
+// the padding of decoding.
+void record_entry(plan_run &plan, const char *key, const char *action, const char *value,
+                  const char *held, const char *latest, const char *earliest) {
+  record_writer *records = plan.records;
+  begin_record(records);
+  record_text(records, PLAN_SIDE, plan.side);
+  record_text(records, PLAN_FILE, plan.file);
+  record_number(records, PLAN_LINE, plan.line);
+  record_text(records, PLAN_KEY, key);
+  record_text(records, PLAN_ACTION, action);
+  record_text(records, PLAN_VALUE, value, unpadded_length(value));
+  if (held != nullptr) record_text(records, PLAN_HELD, held, unpadded_length(held));
+  record_text(records, PLAN_LATEST, latest, unpadded_length(latest));
+  record_text(records, PLAN_EARLIEST, earliest, unpadded_length(earliest));
+  end_record(records);
+}
+
 int date_of(const char *value) {
   entry_fields fields;
   split_fields(value, &fields);
@@ -197,6 +225,9 @@ void plan_new_key(plan_run &plan, const batch_entry &entry, file_counts *counts)
   hold_new_key(plan.held) = {at, at, at};
   ++plan.entries;
   ++counts->added;
+  if (plan.records != nullptr) {
+    record_entry(plan, entry.key, "added", entry.value, nullptr, entry.value, entry.value);
+  }
   if (lines_shown(plan)) {
     say_entry(plan, "+ ", entry.key, entry.value);
     say(plan, "\n");
@@ -219,6 +250,10 @@ void plan_duplicate(plan_run &plan, const batch_entry &entry, int number, file_c
     ++plan.questions;
   } else {
     ++counts->identical;
+  }
+  if (plan.records != nullptr) {
+    record_entry(plan, entry.key, asked ? "asked" : "identical", value, text_at(plan, held.asked),
+                 text_at(plan, held.latest), text_at(plan, held.earliest));
   }
   if (!lines_shown(plan)) return;
   const char *first = text_at(plan, held.asked);
@@ -250,12 +285,18 @@ bool plan_entries(plan_run &plan, const char *name, const unsigned char *bytes, 
                   entry_batch &batch, file_counts *counts) {
   db_reader reader = make_reader(bytes, size);
   passed_over passed{};
+  // Every stored line is a batch entry but a constants line that begins
+  // the file.
+  entry_text first;
+  db_reader first_line = make_reader(bytes, size);
+  plan.line = read_stored_entry(&first_line, &first) == ENTRY_CONSTANTS ? 1 : 0;
   do {
     fill_batch(&reader, &batch);
     ready_batch_start(plan.keys, batch);
     for (int i = 0; i < batch.count; ++i) {
       ready_batch_ahead(plan.keys, batch, i);
       const batch_entry &entry = batch.entries[i];
+      ++plan.line;
       if (entry.result != ENTRY_READ) {
         pass_over(plan.io, name, entry, &passed);
         continue;
@@ -280,9 +321,10 @@ bool plan_file(plan_run &plan, const char *name, const unsigned char *bytes, siz
                entry_batch &batch) {
   const std::string shown_name = shown(name).text;
   if (lines_shown(plan)) say(plan, shown_name + ":\n");
+  plan.file = name;
   file_counts counts{0, 0, 0};
   if (!plan_entries(plan, name, bytes, size, batch, &counts)) return false;
-  if (plan.form != PLAN_QUIET) {
+  if (counts_shown(plan)) {
     say(plan, shown_name + ": " + std::to_string(counts.added) + " added, " +
                   std::to_string(counts.identical) + " identical, " + std::to_string(counts.asked) +
                   " to ask about\n");
@@ -292,7 +334,7 @@ bool plan_file(plan_run &plan, const char *name, const unsigned char *bytes, siz
 }
 
 void say_totals(plan_run &plan) {
-  if (plan.form == PLAN_QUIET) return;
+  if (!counts_shown(plan)) return;
   std::string totals = "plan: " + std::to_string(plan.entries) + " entries in the result; added:";
   for (size_t i = 0; i < plan.added_per_file.size(); ++i) {
     totals += (i == 0 ? " " : ", ") + plan.added_per_file[i].first + " " +
@@ -309,6 +351,7 @@ void say_totals(plan_run &plan) {
 // them. false when memory ran out.
 bool plan_inputs(plan_run &plan, const run_request &request, entry_batch &batch) {
   file_bytes buffer;
+  plan.side = "input";
   const list_node *node = first_input_after_output(request);
   for (; node != nullptr; node = list_next(node)) {
     char name[NAME_SIZE] = {};
@@ -339,6 +382,7 @@ int out_of_memory() {
 int plan_run_of(const run_request &request, const output_file &output, plan_run &plan) {
   const std::unique_ptr<entry_batch> batch(new (std::nothrow) entry_batch);
   if (batch == nullptr) return out_of_memory();
+  plan.side = "output";
   if (output.identity.exists &&
       !plan_file(plan, request.output_name, output.bytes.data(), output.bytes.size(), *batch)) {
     return out_of_memory();
@@ -352,7 +396,7 @@ int plan_run_of(const run_request &request, const output_file &output, plan_run 
 
 }  // namespace
 
-int cat_plan(int argc, char **argv, plan_form form, FILE *out) {
+int cat_plan(int argc, char **argv, plan_form form, FILE *out, record_writer *records) {
   // korvid's own texts go where a plan's messages go: standard error.
   const console io{stdin, stderr, stderr, false};
   run_request request;
@@ -379,7 +423,7 @@ int cat_plan(int argc, char **argv, plan_form form, FILE *out) {
   } else {
     list_header *keys = list_init();
     try {
-      plan_run plan{form, out, io, keys, {}, {}, 0, 0, {}, {}};
+      plan_run plan{form, out, io, keys, {}, {}, 0, 0, {}, {}, records, "", "", 0};
       status = keys == nullptr ? out_of_memory() : plan_run_of(request, output, plan);
     } catch (const std::bad_alloc &) {
       status = out_of_memory();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cat_records.h"
 #include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "korvid_cat.h"
@@ -24,16 +25,40 @@ void show_text(FILE *out, const judged_line &line, std::string &text) {
   std::fputc('\n', out);
 }
 
+// A print record of a line that reads as text. The reader has the text
+// decoded already unless the line is longer than any entry.
+void record_line(const database_show &show, const database_walk &walk, const judged_line &line,
+                 std::string &text) {
+  const char *decoded = walk.reader.line_text;
+  size_t length = line.text_size;
+  if (line.text_size > DECODE_BYTES_MAX) {
+    text.resize(line.text_size + 1);
+    line_to_ascii(line.line.data, line.text_size, text.data(), text.size(), &length);
+    decoded = text.data();
+  }
+  record_stored_line(show.records, show.record_path, walk.judgement.lines, decoded, length,
+                     line.problem == nullptr, line.line.size > line.text_size);
+}
+
 }  // namespace
 
 void list_problem(problem_list *list, size_t offset, const char *reason) {
+  if (list->records != nullptr) {
+    ++list->count;
+    begin_record(list->records);
+    record_text(list->records, CHECK_FILE, list->record_path);
+    record_number(list->records, CHECK_OFFSET, offset);
+    record_text(list->records, CHECK_REASON, reason);
+    end_record(list->records);
+    return;
+  }
   if (list->count++ < PROBLEMS_LISTED) {
     cmn_print(list->to, "%s%s: byte %zu: %s\n", list->prefix, list->name, offset, reason);
   }
 }
 
 void end_problem_list(const problem_list &list) {
-  if (list.count <= PROBLEMS_LISTED) return;
+  if (list.records != nullptr || list.count <= PROBLEMS_LISTED) return;
   const size_t rest = list.count - PROBLEMS_LISTED;
   cmn_print(list.to, "%s%s: %zu more %s not listed\n", list.prefix, list.name, rest,
             rest == 1 ? "problem" : "problems");
@@ -51,6 +76,7 @@ shown_database show_database(const unsigned char *bytes, size_t size, const data
   std::string text;
   while (walk_next_line(&walk, &line)) {
     if (show.text != nullptr && line.readable) show_text(show.text, line, text);
+    if (show.records != nullptr && line.readable) record_line(show, walk, line, text);
     if (show.text != nullptr && !line.readable && show.markers) {
       marker(show.text, line.problem_offset, line.problem);
     }

@@ -87,15 +87,21 @@ int cat_finish_database(cat_output *out, FILE *err);
 // How messages name an output: "standard output" for "-".
 shown_text cat_name_out(const char *path);
 
+struct record_writer;
+enum record_format : int;
+
 // Problems of one file, said one line each ("PREFIX NAME: byte N: REASON"),
 // the first PROBLEMS_LISTED of them; end_problem_list then says how many
-// more there were.
+// more there were. With records, each problem is a check record instead,
+// every one of them, naming the file as record_path.
 constexpr size_t PROBLEMS_LISTED = 20;
 struct problem_list {
   FILE *to;
   const char *prefix;
   const char *name;
   size_t count;  // problems met so far, listed or not
+  record_writer *records = nullptr;
+  const char *record_path = nullptr;
 };
 void list_problem(problem_list *list, size_t offset, const char *reason);
 void end_problem_list(const problem_list &list);
@@ -104,10 +110,14 @@ void end_problem_list(const problem_list &list);
 // that reads as text to text (not shown when null), with markers a line
 // "{korvid-cat: byte N: ...}" in place of what does not read as text, and
 // every problem of the one judgement on problems (not listed when null).
+// With records, each stored line that reads as text is a print record of
+// the file record_path too (record_stored_line).
 struct database_show {
   FILE *text;
   bool markers;
   problem_list *problems;
+  record_writer *records = nullptr;
+  const char *record_path = nullptr;
 };
 struct shown_database {
   size_t problems;
@@ -115,6 +125,39 @@ struct shown_database {
 };
 // Shows the bytes of a database file (is_database_start) in file order.
 shown_database show_database(const unsigned char *bytes, size_t size, const database_show &show);
+
+// The print record of stored line number (1-based) of the file at path,
+// whose text decoded is the length characters at text. sound: it reads as
+// an entry or a constants line, and nothing of it is lost (the judgement
+// finds no problem in it). filled: its stored text fills its last group,
+// as korvid writes a line it has read (an all-space group follows the text).
+// An entry whose value is three fields gives them as location, date and
+// time; any other line its text, and its key where it has one. Texts come
+// without the spaces that decoding appends (korvid's --pack --from puts
+// them back as korvid writes an entry), but for a constants line, which
+// korvid writes either way: it comes as it is stored.
+void record_stored_line(record_writer *records, const char *path, size_t number, const char *text,
+                        size_t length, bool sound, bool filled);
+
+// The print records of the file at path, and its problems on err as
+// cat_print_file says them, with its status.
+int cat_export_file(const char *path, record_writer *records, FILE *err);
+
+// The check records of the file at path, one a problem (none for a sound
+// file), with cat_check_file's status; a file that cannot be read is said
+// on err.
+int cat_export_check(const char *path, record_writer *records, FILE *err);
+
+enum record_kind : int;
+
+// Printing (PRINT_RECORDS), --check (CHECK_RECORDS) or --diff of the first
+// two files (DIFF_RECORDS, identical keys too with all) as records of
+// format on standard output, with the statuses of the text forms.
+int cat_records(record_kind kind, record_format format, const std::vector<const char *> &files,
+                bool all);
+
+// --plan of korvid's command line as records of format on standard output.
+int cat_plan_records(int argc, char **argv, record_format format);
 
 // Writes every stored line of the file at path that reads as text, decoded
 // as korvid's reader sees it, one per line, to out, and says on err where
@@ -134,6 +177,15 @@ int cat_textconv_file(const char *path, FILE *out);
 // is written; a line longer than any it reads is refused at once.
 int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *err);
 
+// Packs the records (CSV or JSON Lines, as --format writes them of a
+// printed file, or a spreadsheet's CSV with the columns key, location,
+// date and time) of the file at path, or standard input for "-", into the
+// claimed output: each record a line, an entry's with the spaces korvid
+// writes after it. A record whose line would not read back as the same
+// entry or constants line is refused with the line and column of the input
+// where the fault stands and why, on err, and nothing is written.
+int cat_import(const char *path, record_format format, cat_output *out, FILE *err);
+
 // Says on out whether the file at path is a sound database file, and if not
 // where and what is wrong.
 int cat_check_file(const char *path, FILE *out, FILE *err);
@@ -143,6 +195,7 @@ enum diff_form : int {
   DIFF_LINES,        // a line per key that differs
   DIFF_SUMMARY,      // one line of counts
   DIFF_SAY_WHETHER,  // "Files OLD and NEW differ" when they do, else nothing
+  DIFF_AS_RECORDS,   // a diff record per key that differs (with all, per key)
 };
 
 // Compares the database files at old_path and new_path by key, as a merge of
@@ -154,9 +207,12 @@ enum diff_form : int {
 // OLD, A only in NEW, C changed, I identical". A key repeated within a file is compared
 // by its first entry, and noted once on err. DIFF_SAME, DIFF_DIFFERENT, or
 // DIFF_TROUBLE (nothing on out) when a file cannot be read or is not a
-// database file the merge would take whole, named on err.
-int cat_diff_files(const char *old_path, const char *new_path, diff_form form, FILE *out,
-                   FILE *err);
+// database file the merge would take whole, named on err. As DIFF_AS_RECORDS,
+// the same keys in the same order go to records instead, with the change
+// (only_in_old, only_in_new, changed; identical too with all) and the old
+// and new values without their padding.
+int cat_diff_files(const char *old_path, const char *new_path, diff_form form, FILE *out, FILE *err,
+                   record_writer *records = nullptr, bool all = false);
 
 // How --merge3 goes about it.
 struct merge3_options {
@@ -183,9 +239,10 @@ int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_
 
 // What --plan prints.
 enum plan_form : int {
-  PLAN_LINES,    // each file's entries as the run meets them, its counts, the totals
-  PLAN_SUMMARY,  // each file's counts and the totals
-  PLAN_QUIET,    // nothing: the status says whether the run would ask
+  PLAN_LINES,       // each file's entries as the run meets them, its counts, the totals
+  PLAN_SUMMARY,     // each file's counts and the totals
+  PLAN_QUIET,       // nothing: the status says whether the run would ask
+  PLAN_AS_RECORDS,  // a plan record per entry of each file, nothing else
 };
 constexpr int PLAN_WOULD_ASK = 1;  // with PLAN_QUIET: korvid would ask a question
 
@@ -199,5 +256,8 @@ constexpr int PLAN_WOULD_ASK = 1;  // with PLAN_QUIET: korvid would ask a questi
 // keeps VALUE" for a duplicate korvid asks about (what standing choice 1
 // and 2 keep, by the merge's date rule), then the file's counts; last the
 // totals. The questions counted are those of standing choice 3 when every
-// answer keeps the entry already held.
-int cat_plan(int argc, char **argv, plan_form form, FILE *out);
+// answer keeps the entry already held. As PLAN_AS_RECORDS, each entry is a
+// plan record instead: the file's side (output or input), name and stored
+// line, the key, the action (added, identical, asked), the value, the value
+// held before it, and what standing choice 1 and 2 hold after it.
+int cat_plan(int argc, char **argv, plan_form form, FILE *out, record_writer *records = nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cat_records.h"
 #include "cmn_process_text.h"
 #include "cmn_standard_streams.h"
 #include "command_line.h"
@@ -33,6 +34,10 @@ constexpr char USAGE[] =
     "       korvid-cat --plan [--summary | -q] OUT.bin [-z] [-f LIST] [IN.bin...]\n"
     "                                            show what korvid would do, writing\n"
     "                                            nothing\n"
+    "       korvid-cat --format csv|jsonl FILE.bin...\n"
+    "                                            print every stored line as a record\n"
+    "       korvid-cat --pack --from csv|jsonl [FILE] -o OUT.bin\n"
+    "                                            make a database file from records\n"
     "       korvid-cat --help | -h | --version\n"
     "\n"
     "Options may come in any order; -- ends them. A FILE of - is standard input,\n"
@@ -64,6 +69,10 @@ constexpr char USAGE[] =
     "duplicate, \"? key: held ...; new ...; latest keeps ...; earliest keeps ...\"\n"
     "for one korvid asks about, each file's counts and the totals. --summary prints\n"
     "only the counts; with -q it prints nothing and exits 1 when korvid would ask.\n"
+    "--format csv|jsonl gives records for other tools, for printing and for\n"
+    "--check, --diff [--all] and --plan too: CSV with a header row and CR LF line\n"
+    "ends, or JSON Lines. --pack --from csv|jsonl reads them back, or a\n"
+    "spreadsheet's CSV with the columns key,location,date,time.\n"
     "Exit status: 0 done, 1 a file failed or is not sound, 2 bad usage; with\n"
     "--diff, 0 no difference, 1 differences, 2 trouble (a file unreadable or not\n"
     "sound, bad usage); with --merge3, 0 merged, 1 conflicts left, 2 trouble.\n";
@@ -92,6 +101,9 @@ struct cat_request {
   const char *preference;  // after --prefer
   const char *name;        // after --name
   std::vector<const char *> files;
+  const char *format = nullptr;  // after --format
+  const char *from = nullptr;    // after --from
+  bool all = false;              // --all
 };
 
 int bad_usage(const std::string &what) {
@@ -143,6 +155,14 @@ int parse(int argc, char **argv, cat_request &request) {
     } else if (std::strcmp(argument, "--prefer") == 0) {
       if (i + 1 == argc) return bad_usage("--prefer needs latest, earliest, ours or theirs");
       request.preference = argv[++i];
+    } else if (std::strcmp(argument, "--format") == 0) {
+      if (i + 1 == argc) return bad_usage("--format needs csv or jsonl");
+      request.format = argv[++i];
+    } else if (std::strcmp(argument, "--from") == 0) {
+      if (i + 1 == argc) return bad_usage("--from needs csv or jsonl");
+      request.from = argv[++i];
+    } else if (std::strcmp(argument, "--all") == 0) {
+      request.all = true;
     } else {
       const mode_option *found = nullptr;
       for (const mode_option &option : MODE_OPTIONS) {
@@ -201,8 +221,40 @@ const char *written_file(const cat_request &request) {
   return written;
 }
 
+// The record format name stands for (after option), or -1 (said as bad usage).
+int record_format_of(const char *option, const char *name) {
+  record_format format = RECORDS_CSV;
+  if (record_format_named(name, &format)) return format;
+  bad_usage(std::string(option) + " takes csv or jsonl, not '" + shown(name).text + "'");
+  return -1;
+}
+
+// 0 when --format, --from and --all fit the mode; else the status of bad usage.
+int check_records_request(const cat_request &request) {
+  if (request.format != nullptr) {
+    if (request.mode != MODE_PRINT && request.mode != MODE_CHECK && request.mode != MODE_DIFF) {
+      return bad_usage("--format goes with printing, --check, --diff and --plan only");
+    }
+    if (request.summary || request.quiet) {
+      return bad_usage(std::string("--format gives every record: not with ") +
+                       (request.summary ? "--summary" : "-q"));
+    }
+    if (record_format_of("--format", request.format) < 0) return CAT_BAD_USAGE;
+  }
+  if (request.all && (request.mode != MODE_DIFF || request.format == nullptr)) {
+    return bad_usage("--all goes with --diff --format only");
+  }
+  if (request.from != nullptr) {
+    if (request.mode != MODE_PACK) return bad_usage("--from goes with --pack only");
+    if (request.lossy) return bad_usage("--lossy packs text lines: not with --from");
+    if (record_format_of("--from", request.from) < 0) return CAT_BAD_USAGE;
+  }
+  return 0;
+}
+
 // 0 when the options and files fit the mode; else the status of bad usage.
 int check_request(const cat_request &request) {
+  if (const int status = check_records_request(request); status != 0) return status;
   if (request.lossy && request.mode != MODE_PACK) return bad_usage("--lossy goes with --pack only");
   if (request.output != nullptr && request.mode != MODE_PACK && request.mode != MODE_MERGE3) {
     return bad_usage("-o goes with --pack and --merge3 only");
@@ -290,7 +342,10 @@ int pack(const cat_request &request) {
   const char *text_file = request.files.empty() ? STANDARD_STREAM : request.files[0];
   const shown_text source = cat_name(text_file);
   int status = CAT_FILE_FAILED;
-  if (std::strcmp(text_file, STANDARD_STREAM) == 0) {
+  record_format from = RECORDS_CSV;
+  if (request.from != nullptr && record_format_named(request.from, &from)) {
+    status = cat_import(text_file, from, out.get(), stderr);
+  } else if (std::strcmp(text_file, STANDARD_STREAM) == 0) {
     status = cat_pack(stdin, source.text, out.get(), request.lossy, stderr);
   } else if (FILE *in = open_to_read(text_file); in == nullptr) {
     cmn_print(stderr, "korvid-cat: %s: cannot open: %s\n", source.text, std::strerror(errno));
@@ -325,7 +380,17 @@ bool writes_standard_output(const cat_request &request) {
   return true;
 }
 
+int run_records(const cat_request &request) {
+  record_format format = RECORDS_CSV;
+  record_format_named(request.format, &format);
+  const record_kind kind = request.mode == MODE_CHECK  ? CHECK_RECORDS
+                           : request.mode == MODE_DIFF ? DIFF_RECORDS
+                                                       : PRINT_RECORDS;
+  return cat_records(kind, format, request.files, request.all);
+}
+
 int run(const cat_request &request) {
+  if (request.format != nullptr) return run_records(request);
   switch (request.mode) {
     case MODE_HELP:
       std::fputs(USAGE, stdout);
@@ -391,27 +456,52 @@ bool take_plan_option(const char *arg, plan_form *form) {
   return true;
 }
 
+// The plan's --format and its value at argv[i], before end: 2 when they
+// stand there (*format set), else 0.
+int take_plan_format(char **argv, int i, int end, const char **format) {
+  if (*format != nullptr || i + 1 >= end || std::strcmp(argv[i], "--format") != 0) return 0;
+  *format = argv[i + 1];
+  return 2;
+}
+
 // korvid-cat [--summary | -q] --plan [--summary | -q] KORVID'S COMMAND LINE:
-// the plan's option stands just before or just after --plan, and all that
-// follows is korvid's (korvid itself refuses an output named like an
-// option). 0 when there is no --plan; else -1 with *status the exit status
-// of the plan, of bad usage or of a closed standard output it would write to.
+// the plan's option stands just before or just after --plan (--format F
+// too), and all that follows is korvid's (korvid itself refuses an output
+// named like an option). 0 when there is no --plan; else -1 with *status
+// the exit status of the plan, of bad usage or of a closed standard output
+// it would write to.
 int plan_if_asked(int argc, char **argv, bool output_closed, int *status) {
   int at = 1;
   while (at < argc && std::strcmp(argv[at], "--plan") != 0) ++at;
   if (at == argc) return 0;
   plan_form form = PLAN_LINES;
+  const char *format = nullptr;
   for (int i = 1; i < at; ++i) {
-    if (!take_plan_option(argv[i], &form)) {
-      *status = bad_usage(std::string("--plan takes --summary or -q, not '") + argv[i] +
+    if (const int taken = take_plan_format(argv, i, at, &format); taken > 0) {
+      i += taken - 1;
+    } else if (!take_plan_option(argv[i], &form)) {
+      *status = bad_usage(std::string("--plan takes --summary, -q or --format, not '") + argv[i] +
                           "'; korvid's command line follows it");
       return -1;
     }
   }
   // The argument before korvid's command line stands as its program name.
   if (at + 1 < argc && take_plan_option(argv[at + 1], &form)) ++at;
+  at += take_plan_format(argv, at + 1, argc, &format);
+  if (format != nullptr && form != PLAN_LINES) {
+    *status = bad_usage(std::string("--format gives every record: not with ") +
+                        (form == PLAN_SUMMARY ? "--summary" : "-q"));
+    return -1;
+  }
   if (output_closed && form != PLAN_QUIET) {
     *status = standard_output_closed();
+    return -1;
+  }
+  if (format != nullptr) {
+    const int records = record_format_of("--format", format);
+    *status = records < 0
+                  ? CAT_BAD_USAGE
+                  : cat_plan_records(argc - at, argv + at, static_cast<record_format>(records));
     return -1;
   }
   *status = cat_plan(argc - at, argv + at, form, stdout);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages korvid needs, when missing: with --build only
 # what building the POSIX program takes, else everything the tests take too
-# (strace for the tests that inject faults and order system calls), the
+# (strace for the tests that inject faults and order system calls, jq and
+# sqlite3 that read korvid-cat's exports as their users' tools do), the
 # packages' included (dpkg-shlibdeps and file for the Debian package's
 # dependencies, lintian to check it, mandoc for the Windows build's HTML
 # manual pages, nsis for its installer).
@@ -11,7 +12,7 @@ packages=(cmake ninja-build g++ libgtest-dev libhighwayhash-dev python3)
 if [ "${1:-}" != --build ]; then
   packages+=(
     clang clang-tidy clang-format libclang-rt-14-dev googletest libbenchmark-dev
-    g++-mingw-w64-x86-64-posix wine wine64 git strace
+    g++-mingw-w64-x86-64-posix wine wine64 git strace jq sqlite3
     dpkg-dev file lintian mandoc nsis
   )
 fi

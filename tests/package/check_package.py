@@ -41,7 +41,7 @@ import zipfile
 VERSION_PROGRAM = "korvid"
 
 HERE = pathlib.Path(__file__).resolve().parent
-EXAMPLES = ["stations.bin", "north.bin", "south.bin", "inputs.txt"]
+EXAMPLES = ["stations.bin", "north.bin", "south.bin", "inputs.txt", "merge.sql"]
 # The answer to the duplicate menu when the examples are merged: every
 # duplicate keeps the entry with the latest date.
 MERGE_ANSWERS = b"1\n"

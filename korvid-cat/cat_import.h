@@ -1,0 +1,104 @@
+// What korvid-cat --pack --from reads: the records that --format writes of
+// the lines of a database file (the columns file, line, key, location,
+// date, time and text, and in JSON constants), from CSV or JSON Lines read
+// a record at a time, each field with where it stands in the input, so
+// that a refusal names the line and column of the very character.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cat_records.h"
+
+enum import_field_name : int {
+  FIELD_FILE,
+  FIELD_LINE,
+  FIELD_KEY,
+  FIELD_LOCATION,
+  FIELD_DATE,
+  FIELD_TIME,
+  FIELD_TEXT,
+  IMPORT_FIELDS,
+};
+
+// The names of the fields, by import_field_name.
+extern const char *const IMPORT_FIELD_NAMES[IMPORT_FIELDS];
+
+struct import_field {
+  bool present;
+  std::string text;  // as decoded: quotes undoubled, escapes taken out
+  size_t source;     // where its characters begin in the input
+};
+
+struct import_record {
+  size_t start;  // where the record begins in the input
+  size_t line;   // the input line it begins on, 1-based
+  import_field fields[IMPORT_FIELDS];
+  bool has_constants;
+  std::vector<import_field> constants;  // JSON: the constants, one a field
+  size_t constants_source;              // where the array begins
+};
+
+// A refusal of the input, at byte offset at of it.
+struct import_problem {
+  std::string reason;
+  size_t at;
+};
+
+// The input, read a record at a time into a buffer that holds the record
+// being read whole: offsets are into the buffer, and hold until the next
+// record is read.
+struct import_input {
+  FILE *stream;
+  bool standard;  // standard input, not closed here
+  bool ended;     // the stream has given its last byte
+  std::vector<char> buffer;
+  const char *bytes;  // the buffer's bytes
+  size_t size;        // held in it
+  size_t offset;      // of the next byte to read
+  size_t line;        // the line that offset stands on, 1-based
+  // CSV: the field each column of the header row gives, or -1 for none
+  // (a column of a record beyond the header's).
+  std::vector<int> columns;
+};
+
+// The longest record read: far beyond any line a database can hold, and
+// still a bound, so that input without line ends is refused as soon as it
+// is seen.
+constexpr size_t IMPORT_RECORD_MAX = size_t{64} * 1024;
+
+enum import_read : int {
+  IMPORT_RECORD,   // *record holds the next record
+  IMPORT_END,      // no record is left
+  IMPORT_REFUSED,  // this record is refused (*problem); the next one can be read
+  IMPORT_STOPPED,  // the input is no CSV or JSON Lines from here (*problem): not read on
+};
+
+// Opens the file at path, or standard input for "-" (in binary mode), for
+// reading. false, with errno, when it cannot be opened.
+bool open_import_input(const char *path, import_input *in);
+void close_import_input(import_input *in);
+
+// Reads on until the bytes from in->offset on hold a whole record (CSV: up
+// to a line end outside quotes) or all that is left of the input; the
+// bytes before in->offset may be dropped, and in->offset move, to make
+// room. IMPORT_STOPPED (*problem) for a read error or a record longer than
+// IMPORT_RECORD_MAX.
+import_read fill_record(import_input *in, record_format format, import_problem *problem);
+
+// Standard input as bytes, its line ends and any Ctrl-Z unturned.
+void read_standard_input_as_bytes();
+
+// CSV: the header row, whose names must be columns of print records: key,
+// or location, date and time, or text, or all of them; file and line are
+// taken and passed over. A byte order mark before it is passed over.
+import_read read_csv_header(import_input *in, import_problem *problem);
+import_read read_csv_record(import_input *in, import_record *record, import_problem *problem);
+// The offset in the input of character index of a CSV field.
+size_t csv_source_of(const import_field &field, size_t index);
+
+// JSON Lines: one object a line; blank lines are passed over.
+import_read read_json_record(import_input *in, import_record *record, import_problem *problem);
+size_t json_source_of(const import_input &in, const import_field &field, size_t index);
