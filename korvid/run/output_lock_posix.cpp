@@ -38,6 +38,22 @@ bool is_unchangeable(const char *path) {
   return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 
+// Whether path is where a file system or a file is mounted (mount --bind
+// puts one file over another, as containers are given theirs): a rename
+// over it fails (EBUSY) whatever the permissions say. The kernel says so
+// itself where it can (statx); an older kernel shows at least a mount of
+// another file system, by its device.
+bool is_mount_point(const char *path, const char *directory) {
+  struct statx status {};
+  if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) == 0 &&
+      (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+  struct stat file;
+  struct stat folder;
+  return lstat(path, &file) == 0 && stat(directory, &folder) == 0 && file.st_dev != folder.st_dev;
+}
+
 bool same_file(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -190,13 +206,19 @@ output_status output_kind(const char *target) {
   return S_ISDIR(status.st_mode) ? OUTPUT_UNREADABLE : OUTPUT_NOT_REGULAR;
 }
 
+// Before anything is made beside the output (the lock file first of all):
+// in an append-only directory a file can be made but never removed again.
+output_status what_keeps_making_beside(const char *target) {
+  char directory[REPLACE_PATH_SIZE];
+  directory_of(target, directory);
+  return is_unchangeable(directory) ? OUTPUT_IMMUTABLE : OUTPUT_TAKEN;
+}
+
 output_status what_keeps_replacing(const char *target, const file_identity &identity) {
   char directory[REPLACE_PATH_SIZE];
   directory_of(target, directory);
-  // First of all: the probe that follows could make its file in an
-  // append-only directory and not remove it again.
-  if (is_unchangeable(directory)) return OUTPUT_IMMUTABLE;
   if (!identity.exists) return OUTPUT_TAKEN;
+  if (is_mount_point(target, directory)) return OUTPUT_MOUNT_POINT;
   if (is_unchangeable(target)) return OUTPUT_IMMUTABLE;
   if (access(target, W_OK) != 0) return OUTPUT_NOT_WRITABLE;
   // In a sticky directory only the file's owner, the directory's owner or

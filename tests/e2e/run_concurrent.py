@@ -76,9 +76,10 @@ class Scenarios:
         self.holder_command = emulator + [holder] if holder else None
         self.build = build
 
-    def hold_open(self, workdir, name):
-        """Another program that holds name open, sharing no deletion."""
-        holder = Run(self.holder_command + [name], workdir)
+    def hold_open(self, workdir, name, sharing=1):
+        """Another program that holds name open for reading, sharing what the
+        share bits say (1 reading, 2 writing, 4 deletion)."""
+        holder = Run(self.holder_command + [name, str(sharing)], workdir)
         holder.wait_for(b"held")
         return holder
 
@@ -278,16 +279,27 @@ class Scenarios:
 
     def windows_an_output_held_open_by_another_program_is_refused_before_any_question(
             self, workdir):
+        """Whatever the other program shares, deletion among it: the rename
+        replaces no file that is open."""
         write(workdir, "out.bin", OLD)
         write(workdir, "newer.bin", NEWER)
-        holder = self.hold_open(workdir, "out.bin")
-        status, text = self.run_once(workdir, ["out.bin", "newer.bin"], "1\n")
-        holder.answer("")
-        assert status == 1, (status, text)
-        assert text == ("\n\nERROR: output file out.bin is held open by another program that "
-                        "keeps it from being replaced; nothing was merged.\n"), repr(text)
-        assert read(workdir, "out.bin") == OLD
-        assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
+        for sharing in (1, 3, 5, 7):
+            holder = self.hold_open(workdir, "out.bin", sharing)
+            status, text = self.run_once(workdir, ["out.bin", "newer.bin"], "1\n")
+            cat = subprocess.run(self.cat_command + ["--pack", "-o", "out.bin"], cwd=workdir,
+                                 input=b"k9,from korvid-cat\n", capture_output=True,
+                                 timeout=WAIT_SECONDS)
+            holder.answer("")
+            assert status == 1, (sharing, status, text)
+            assert text == ("\n\nERROR: output file out.bin is held open by another program "
+                            "that keeps it from being replaced; nothing was merged.\n"), \
+                (sharing, text)
+            errors = cat.stderr.decode("latin-1").replace("\r\n", "\n")
+            assert cat.returncode == 1 and errors == (
+                "korvid-cat: output file out.bin is held open by another program that keeps it "
+                "from being replaced; nothing was written\n"), (sharing, cat.returncode, errors)
+            assert read(workdir, "out.bin") == OLD, sharing
+            assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
 
     def windows_a_save_that_another_program_blocks_late_leaves_nothing_beside(self, workdir):
         first = self.start_waiting(workdir)

@@ -32,6 +32,8 @@ enum output_status : int {
   OUTPUT_IMMUTABLE = -13,        // marked immutable or append-only, or in such a directory
   OUTPUT_IN_USE = -14,           // held open by a program that keeps it from being replaced
   OUTPUT_LINK = -15,             // a link, which this build does not follow
+  OUTPUT_MOUNT_POINT = -16,      // something is mounted there: no rename replaces it
+  OUTPUT_UNREMOVABLE = -17,      // a file made beside it cannot be removed, nor the save renamed
 };
 
 constexpr intptr_t LOCK_NO_HANDLE = -1;
