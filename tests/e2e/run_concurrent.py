@@ -12,8 +12,10 @@ import argparse
 import os
 import select
 import signal
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 from run_e2e import pack_line
@@ -57,6 +59,20 @@ class Run:
         out, _ = self.process.communicate(text.encode(), timeout=WAIT_SECONDS)
         self.output += out
         return self.process.returncode, self.output.decode("latin-1").replace("\r\n", "\n")
+
+
+def stopped_process(log, process):
+    """The id of the process that strace, writing its log to log, reports
+    stopped by SIGSTOP (a stop that lasts until SIGCONT), once it does; None
+    when process ends first. Looks at the log every hundredth of a second."""
+    while process.poll() is None:
+        if os.path.exists(log):
+            with open(log) as lines:
+                for line in lines:
+                    if line.rstrip().endswith("--- stopped by SIGSTOP ---"):
+                        return int(line.split()[0])
+        time.sleep(0.01)
+    return None
 
 
 def read(workdir, name):
@@ -199,13 +215,13 @@ class Scenarios:
         assert os.path.exists(os.path.join(workdir, "second/.out.bin.kvlock"))
         assert not os.path.exists(os.path.join(workdir, "first/.out.bin.kvlock"))
 
-    def _start_with_slow_opens(self, workdir, umask=None):
-        """A merge of newer.bin into out.bin (OLD) under strace, which holds
-        every openat for a while after it returns."""
+    def _traced(self, workdir, injection, umask=None, log="/dev/null"):
+        """A merge of newer.bin into out.bin (OLD) under strace, which does
+        what injection says to its openat calls."""
         write(workdir, "out.bin", OLD)
         write(workdir, "newer.bin", NEWER)
-        strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                  "inject=openat:delay_exit=300000"]
+        strace = ["strace", "-f", "-qq", "-o", log, "-e", "trace=openat", "-e",
+                  "inject=openat:" + injection]
         # The leak checker of a sanitized build cannot run under ptrace.
         environment = dict(os.environ,
                            ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
@@ -214,18 +230,51 @@ class Scenarios:
                                 stderr=subprocess.PIPE, env=environment,
                                 preexec_fn=None if umask is None else lambda: os.umask(umask))
 
+    def _creating_open(self, made, logs):
+        """The number of the openat of a run (counted as strace counts them
+        for when=) that creates the first file whose name begins with made,
+        found by a run of its own, answered, in a folder of its own: the
+        runs open the same files in the same order."""
+        folder = tempfile.mkdtemp(prefix="korvid-concurrent-count-")
+        try:
+            log = os.path.join(logs, "count.log")
+            run = self._traced(folder, "delay_exit=1", log=log)
+            run.communicate(b"1\n", timeout=WAIT_SECONDS)
+            with open(log) as lines:
+                calls = [line for line in lines if "openat(" in line]
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        for number, call in enumerate(calls, 1):
+            if '"' + made in call and "O_CREAT" in call:
+                return number
+        raise AssertionError(f"no run opened {made}: {calls}")
+
+    def _interrupted_after_creating(self, workdir, made, umask=None):
+        """A run that strace stops (SIGSTOP) just after it has made the file
+        whose name begins with made, then interrupted (SIGINT) and let go:
+        the interrupt comes, however busy the machine, while the file exists
+        and before the run could name it for removal. Gives the run's
+        standard error."""
+        logs = tempfile.mkdtemp(prefix="korvid-concurrent-strace-")
+        try:
+            stop = f"signal=SIGSTOP:when={self._creating_open(made, logs)}"
+            log = os.path.join(logs, "run.log")
+            process = self._traced(workdir, stop, umask, log=log)
+            korvid = stopped_process(log, process)
+            assert korvid is not None, f"the run ended unstopped: {process.communicate()}"
+            made_there = [n for n in os.listdir(workdir) if n.startswith(made)]
+            assert made_there, f"stopped before {made} was made: {os.listdir(workdir)}"
+            os.kill(korvid, signal.SIGINT)
+            os.kill(korvid, signal.SIGCONT)
+            _, errors = process.communicate(timeout=WAIT_SECONDS)
+        finally:
+            shutil.rmtree(logs, ignore_errors=True)
+        return errors.decode()
+
     def posix_an_interrupt_as_a_new_file_is_made_leaves_nothing_behind(self, workdir):
-        """strace holds every openat for a while after it returns, so the
-        interrupt comes while the new file exists but before the run could
-        name it for removal: it must wait for that and then remove it."""
-        process = self._start_with_slow_opens(workdir)
-        deadline = time.monotonic() + WAIT_SECONDS
-        new_files = []
-        while not new_files and time.monotonic() < deadline and process.poll() is None:
-            new_files = [n for n in os.listdir(workdir) if n.startswith(".out.bin.kvnew-")]
-        assert new_files, "no new file was ever made"
-        os.kill(int(new_files[0].split("-")[1]), signal.SIGINT)
-        process.communicate(timeout=WAIT_SECONDS)
+        """The interrupt comes while the new file exists but before the run
+        could name it for removal: it must wait for that and then remove it."""
+        self._interrupted_after_creating(workdir, ".out.bin.kvnew-")
         assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
         assert read(workdir, "out.bin") == OLD
 
@@ -233,17 +282,8 @@ class Scenarios:
         """As the new file above, the lock file: made under a umask that
         would keep others out, and interrupted before it could be named for
         removal, it must still be removed, and the run say what it left."""
-        process = self._start_with_slow_opens(workdir, umask=0o077)
-        deadline = time.monotonic() + WAIT_SECONDS
-        lock = os.path.join(workdir, ".out.bin.kvlock")
-        while not os.path.lexists(lock) and time.monotonic() < deadline:
-            time.sleep(0.001)
-        assert os.path.lexists(lock), "no lock file was ever made"
-        with open(f"/proc/{process.pid}/task/{process.pid}/children") as children:
-            korvid = int(children.read().split()[0])
-        os.kill(korvid, signal.SIGINT)
-        _, errors = process.communicate(timeout=WAIT_SECONDS)
-        assert errors.decode() == "korvid: interrupted; out.bin was not replaced.\n", errors
+        errors = self._interrupted_after_creating(workdir, ".out.bin.kvlock", umask=0o077)
+        assert errors == "korvid: interrupted; out.bin was not replaced.\n", errors
         assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
         assert read(workdir, "out.bin") == OLD
 
