@@ -40,18 +40,16 @@ bool is_unchangeable(const char *path) {
 
 // Whether path is where a file system or a file is mounted (mount --bind
 // puts one file over another, as containers are given theirs): a rename
-// over it fails (EBUSY) whatever the permissions say. The kernel says so
-// itself where it can (statx); an older kernel shows at least a mount of
-// another file system, by its device.
-bool is_mount_point(const char *path, const char *directory) {
+// over it fails (EBUSY) whatever the permissions say. Only the kernel's own
+// word is taken (statx, Linux 5.8 on): devices that differ tell nothing
+// sure (overlay file systems give files and folders different ones), and
+// where the kernel cannot tell, the rename fails as it would and leaves the
+// output as it was.
+bool is_mount_point(const char *path) {
   struct statx status {};
-  if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) == 0 &&
-      (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
-    return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-  }
-  struct stat file;
-  struct stat folder;
-  return lstat(path, &file) == 0 && stat(directory, &folder) == 0 && file.st_dev != folder.st_dev;
+  return statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) == 0 &&
+         (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
 bool same_file(const struct stat &a, const struct stat &b) {
@@ -218,7 +216,7 @@ output_status what_keeps_replacing(const char *target, const file_identity &iden
   char directory[REPLACE_PATH_SIZE];
   directory_of(target, directory);
   if (!identity.exists) return OUTPUT_TAKEN;
-  if (is_mount_point(target, directory)) return OUTPUT_MOUNT_POINT;
+  if (is_mount_point(target)) return OUTPUT_MOUNT_POINT;
   if (is_unchangeable(target)) return OUTPUT_IMMUTABLE;
   if (access(target, W_OK) != 0) return OUTPUT_NOT_WRITABLE;
   // In a sticky directory only the file's owner, the directory's owner or
