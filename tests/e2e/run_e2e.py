@@ -390,6 +390,38 @@ class OtherUserPrograms:
             shutil.rmtree(folder, ignore_errors=True)
 
 
+def tree_bytes(top):
+    tree = {}
+    for folder, _, names in os.walk(top):
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.islink(path):
+                tree[os.path.relpath(path, top)] = ("link to", os.readlink(path))
+            elif os.path.isfile(path):
+                with open(path, "rb") as f:
+                    tree[os.path.relpath(path, top)] = f.read()
+            else:
+                tree[os.path.relpath(path, top)] = ("not a file",)
+    return tree
+
+
+def compare_builds(case, program, emulator, other_program, workdirs):
+    runs = []
+    for command_program, command_emulator, workdir in ((program, emulator, workdirs[0]),
+                                                       (other_program, [], workdirs[1])):
+        prepare_files(case, workdir)
+        result, stdout = run_program(case, command_program, command_emulator, workdir)
+        runs.append((result.returncode, stdout, tree_bytes(workdir)))
+    failures = []
+    if runs[0][:2] != runs[1][:2]:
+        failures.append(f"status or text differ: {runs[0][:2]!r} vs {runs[1][:2]!r}")
+    if runs[0][2] != runs[1][2]:
+        names = sorted(set(runs[0][2]) | set(runs[1][2]))
+        differing = [n for n in names if runs[0][2].get(n) != runs[1][2].get(n)]
+        failures.append(f"files differ between the builds: {differing}")
+    return failures
+
+
 def load_cases(paths):
     cases = []
     for path in paths:
