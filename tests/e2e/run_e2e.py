@@ -304,9 +304,22 @@ def undo_file_system_changes(case, workdir):
             subprocess.run(["chattr", "-" + flags[1:], os.path.join(workdir, name)], check=False)
     for name in case.get("bind_mounts", {}):
         path = os.path.join(workdir, name)
-        while os.path.ismount(path):
+        # os.path.ismount does not know a file mounted over another on the
+        # same file system: the system's own list of mounts tells.
+        while is_mounted(path):
             if subprocess.run(["umount", path], check=False).returncode != 0:
                 raise RuntimeError(f"cannot unmount {path}; {workdir} is left as it is")
+
+
+def is_mounted(path):
+    """Whether something is mounted at path (a file or a folder)."""
+    with open("/proc/self/mountinfo") as mounts:
+        # The fifth field is the mount point, with a space, tab, line feed or
+        # backslash written as an octal escape.
+        points = [line.split()[4] for line in mounts]
+    escaped = "".join(f"\\{ord(c):03o}" if c in " \t\n\\" else c
+                      for c in os.path.realpath(path))
+    return escaped in points
 
 
 ROOT_ONLY = ("owners", "as_user", "chattr", "bind_mounts")
