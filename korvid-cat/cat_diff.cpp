@@ -115,7 +115,7 @@ void compare_entries(const keyed_files &keyed, const diff_output &to, diff_count
 void note_repeats(const keyed_file &file, FILE *err) {
   for (const list_node *node = list_first(file.repeats); node != nullptr; node = list_next(node)) {
     cmn_print(err, "korvid-cat: %s: key %s occurs %d times; its first entry is compared\n",
-              cat_name(file.path).text, list_name_text(node), list_type_int(node));
+              cat_name(file.path).text, shown(list_name_text(node)).text, list_type_int(node));
   }
 }
 

@@ -92,11 +92,17 @@ std::string unpadded(const char *value) {
   return std::string(value, unpadded_length(value));
 }
 
+// A value as messages show it: unpadded, "none" for a deletion, its
+// control characters visible.
+shown_text shown_value(const char *value) {
+  return shown(unpadded(value).c_str());
+}
+
 void note_conflict(const merge_run &run, const char *key, const char *base, const char *ours,
                    const char *theirs, const char *settled_by) {
   cmn_print(run.err, "korvid-cat: %s: conflict %s: base %s, ours %s, theirs %s%s\n", run.name.text,
-            key, unpadded(base).c_str(), unpadded(ours).c_str(), unpadded(theirs).c_str(),
-            settled_by);
+            shown(key).text, shown_value(base).text, shown_value(ours).text,
+            shown_value(theirs).text, settled_by);
 }
 
 // One side of a conflict as the dialogue shows it, as korvid's shows an
@@ -105,30 +111,33 @@ void show_side(const console &io, int number, const char *side, const char *valu
   if (value == nullptr) {
     console_print(io, "\n   %d. %s: deleted", number, side);
   } else if (constants) {
-    console_print(io, "\n   %d. %s: %s", number, side, unpadded(value).c_str());
+    console_print(io, "\n   %d. %s: %s", number, side, shown_value(value).text);
   } else {
     entry_fields fields;
     split_fields(value, &fields);
     console_print(io, "\n   %d. %s: location %s\n      date: %s\n      time: %s", number, side,
-                  fields.location, fields.date, fields.time);
+                  shown(fields.location).text, shown(fields.date).text, shown(fields.time).text);
   }
 }
 
 // Asks which side a conflict takes, as korvid asks about a duplicate: by
-// number, again until the answer is 1 or 2. At the end of the answers
-// nothing is guessed: the run is marked unanswered.
+// number, again until the answer is 1 or 2, and as korvid's dialogue gives
+// up after UNSETTLED_ANSWERS_MAX answers that settle nothing (`yes`,
+// /dev/zero). At the end of the answers nothing is guessed: the run is
+// marked unanswered.
 const char *ask(merge_run &run, const char *key, const char *ours, const char *theirs,
                 bool constants) {
   const console &io = run.io;
-  for (;;) {
-    console_print(io, "\n\nConflict in %s for %s:", run.name.text, key);
+  const shown_text shown_key = shown(key);
+  for (int unsettled = 0; unsettled < UNSETTLED_ANSWERS_MAX; ++unsettled) {
+    console_print(io, "\n\nConflict in %s for %s:", run.name.text, shown_key.text);
     show_side(io, 1, "ours", ours, constants);
     show_side(io, 2, "theirs", theirs, constants);
     console_print(io, "\n\n Please select 1 or 2:\n");
     char answer[ANSWER_SIZE];
     if (!console_read_line(io, answer)) {
       cmn_print(run.err, "korvid-cat: %s: no answer for the conflict %s; nothing was written\n",
-                run.name.text, key);
+                run.name.text, shown_key.text);
       run.unanswered = true;
       return ours;
     }
@@ -138,6 +147,12 @@ const char *ask(merge_run &run, const char *key, const char *ours, const char *t
       return choice == 1 ? ours : theirs;
     }
   }
+  cmn_print(run.err,
+            "korvid-cat: %s: %d answers in a row were not 1 or 2 for the conflict %s; "
+            "nothing was written\n",
+            run.name.text, UNSETTLED_ANSWERS_MAX, shown_key.text);
+  run.unanswered = true;
+  return ours;
 }
 
 // One key (or the constants line): equal on both sides, that; one side as
@@ -168,7 +183,7 @@ bool refuse_repeats(const keyed_file &file, FILE *err) {
   bool repeated = false;
   for (const list_node *node = list_first(file.repeats); node != nullptr; node = list_next(node)) {
     cmn_print(err, "korvid-cat: %s: key %s occurs %d times\n", cat_name(file.path).text,
-              list_name_text(node), list_type_int(node));
+              shown(list_name_text(node)).text, list_type_int(node));
     repeated = true;
   }
   return repeated;

@@ -168,7 +168,9 @@ int parse(int argc, char **argv, cat_request &request) {
       for (const mode_option &option : MODE_OPTIONS) {
         if (std::strcmp(argument, option.name) == 0) found = &option;
       }
-      if (found == nullptr) return bad_usage(std::string("unknown option '") + argument + "'");
+      if (found == nullptr) {
+        return bad_usage(std::string("unknown option '") + shown(argument).text + "'");
+      }
       if (request.mode_option != nullptr && request.mode != found->mode) {
         return bad_usage(std::string(request.mode_option) + " and " + found->name +
                          " cannot be used together");
@@ -301,7 +303,7 @@ int check_request(const cat_request &request) {
       if (files != 3) return bad_usage("--merge3 takes BASE, OURS and THEIRS");
       if (preference_of(request) < 0) {
         return bad_usage(std::string("--prefer takes latest, earliest, ours or theirs, not '") +
-                         request.preference + "'");
+                         shown(request.preference).text + "'");
       }
       if (standard_streams(request.files) > 1) {
         return bad_usage("--merge3 reads standard input for one file only");
@@ -467,21 +469,24 @@ int take_plan_format(char **argv, int i, int end, const char **format) {
 // korvid-cat [--summary | -q] --plan [--summary | -q] KORVID'S COMMAND LINE:
 // the plan's option stands just before or just after --plan (--format F
 // too), and all that follows is korvid's (korvid itself refuses an output
-// named like an option). 0 when there is no --plan; else -1 with *status
-// the exit status of the plan, of bad usage or of a closed standard output
-// it would write to.
+// named like an option). A --plan after "--" is a file's name, as every
+// argument there is. 0 when there is no --plan; else -1 with *status the
+// exit status of the plan, of bad usage or of a closed standard output it
+// would write to.
 int plan_if_asked(int argc, char **argv, bool output_closed, int *status) {
   int at = 1;
-  while (at < argc && std::strcmp(argv[at], "--plan") != 0) ++at;
-  if (at == argc) return 0;
+  while (at < argc && std::strcmp(argv[at], "--plan") != 0 && std::strcmp(argv[at], "--") != 0) {
+    ++at;
+  }
+  if (at == argc || std::strcmp(argv[at], "--") == 0) return 0;
   plan_form form = PLAN_LINES;
   const char *format = nullptr;
   for (int i = 1; i < at; ++i) {
     if (const int taken = take_plan_format(argv, i, at, &format); taken > 0) {
       i += taken - 1;
     } else if (!take_plan_option(argv[i], &form)) {
-      *status = bad_usage(std::string("--plan takes --summary, -q or --format, not '") + argv[i] +
-                          "'; korvid's command line follows it");
+      *status = bad_usage(std::string("--plan takes --summary, -q or --format, not '") +
+                          shown(argv[i]).text + "'; korvid's command line follows it");
       return -1;
     }
   }

@@ -20,12 +20,6 @@ constexpr int CHOICE_ASK = 3;
 constexpr int SELECT_FIRST = 1;
 constexpr int SELECT_SECOND = 2;
 
-// Answers in a row that settle no duplicate before standard input counts as
-// ended. Someone at the console settles a duplicate within a few answers; a
-// stream that never does (`yes`, /dev/zero, a file of wrong answers) would
-// otherwise bring the menu back for as long as it flows.
-constexpr int UNSETTLED_ANSWERS_MAX = 100;
-
 // Set when standard input ends during the dialogue. Like dup_set it holds
 // for the rest of the run: without it, every later duplicate would ask
 // again and read nothing, and a menu answer that falls back would loop.

@@ -64,13 +64,20 @@ output_status read_whole(output_file *output) {
 // The save makes a new file beside the output and renames it over: whether
 // it could is found out now, before any question, by making one and
 // removing it again (a lock file already there says nothing of it), and by
-// what the platform can tell of the rename.
+// what the platform can tell of the rename. A folder that lets a file be
+// made but not removed (append-only where the build cannot see the mark,
+// or an access list that grants the one and not the other) keeps the
+// probe, and would as surely keep the save's new file from being renamed.
 output_status may_replace(const output_file *output) {
   const output_status kept = what_keeps_replacing(output->target, output->identity);
   if (kept != OUTPUT_TAKEN) return kept;
   file_replacement probe;
   if (file_replace_begin_at(output->target, nullptr, &probe) != 0) return OUTPUT_NOT_WRITABLE;
+  char made[REPLACE_PATH_SIZE];
+  std::memcpy(made, probe.temporary, sizeof made);
   file_replace_abandon(&probe);
+  file_identity left;
+  if (identity_of_name(made, &left) == 0 && left.exists) return OUTPUT_UNREMOVABLE;
   return OUTPUT_TAKEN;
 }
 
@@ -101,8 +108,11 @@ output_status resolve_output(const char *name, output_file *output) {
     default:
       return OUTPUT_UNREADABLE;
   }
-  // Not even the lock file is made beside what is no regular file.
-  return output_kind(output->target);
+  // Not even the lock file is made beside what is no regular file, nor
+  // where it could not be removed again.
+  const output_status kind = output_kind(output->target);
+  if (kind != OUTPUT_TAKEN) return kind;
+  return what_keeps_making_beside(output->target);
 }
 
 // Resolved, looked at and locked; the leftovers of killed runs removed.
@@ -196,6 +206,10 @@ constexpr refusal_text REFUSALS[] = {
      "is a link, which this build does not follow; name the file itself"},
     {OUTPUT_DEVICE_NAME, NAMES_NOTHING, "is a Windows device name, not a file"},
     {OUTPUT_NO_FOLDER, NAMES_NOTHING, "cannot be made: no such folder"},
+    {OUTPUT_MOUNT_POINT, NAMES_NOTHING, "is a mount point, which a rename cannot replace"},
+    {OUTPUT_UNREMOVABLE, NAMES_NOTHING,
+     "is in a folder where files can be made but not removed, so it cannot be replaced (the "
+     "file made beside it to find this out is left there)"},
 };
 
 }  // namespace

@@ -38,11 +38,18 @@ void remove_lock_in_interrupt();
 // for a directory or what cannot be told.
 output_status output_kind(const char *target);
 
+// What would keep a file made beside target from being removed again,
+// found before anything is made there: OUTPUT_TAKEN when nothing known
+// would. POSIX: a directory marked immutable or append-only. The Windows
+// build sees no such mark (wine shows none of Linux's), and finds such a
+// directory by the probe it cannot remove (output_file.cpp).
+output_status what_keeps_making_beside(const char *target);
+
 // What would keep a save from replacing target, found before any work:
 // OUTPUT_TAKEN when nothing would. The existing file must be writable, and
-// the rename over it allowed (POSIX: not immutable or append-only, nor in
-// such a directory, and in a sticky directory the user's own or in the
-// user's directory; Windows: not held open by a program that shares no
-// deletion). The directory must let a new file be made there, which
-// probe_beside tries.
+// the rename over it allowed (POSIX: no mount point, not immutable or
+// append-only, and in a sticky directory the user's own or in the user's
+// directory; Windows: not read-only, and open in no other program, which
+// the rename needs whatever sharing that program allows). The directory
+// must let a new file be made there, which the caller's probe tries.
 output_status what_keeps_replacing(const char *target, const file_identity &identity);

@@ -38,6 +38,20 @@ bool is_unchangeable(const char *path) {
   return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
 }
 
+// Whether path is where a file system or a file is mounted (mount --bind
+// puts one file over another, as containers are given theirs): a rename
+// over it fails (EBUSY) whatever the permissions say. Only the kernel's own
+// word is taken (statx, Linux 5.8 on): devices that differ tell nothing
+// sure (overlay file systems give files and folders different ones), and
+// where the kernel cannot tell, the rename fails as it would and leaves the
+// output as it was.
+bool is_mount_point(const char *path) {
+  struct statx status {};
+  return statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &status) == 0 &&
+         (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 bool same_file(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -193,13 +207,19 @@ output_status output_kind(const char *target) {
   return S_ISDIR(status.st_mode) ? OUTPUT_UNREADABLE : OUTPUT_NOT_REGULAR;
 }
 
+// Before anything is made beside the output (the lock file first of all):
+// in an append-only directory a file can be made but never removed again.
+output_status what_keeps_making_beside(const char *target) {
+  char directory[REPLACE_PATH_SIZE];
+  directory_of(target, directory);
+  return is_unchangeable(directory) ? OUTPUT_IMMUTABLE : OUTPUT_TAKEN;
+}
+
 output_status what_keeps_replacing(const char *target, const file_identity &identity) {
   char directory[REPLACE_PATH_SIZE];
   directory_of(target, directory);
-  // First of all: the probe that follows could make its file in an
-  // append-only directory and not remove it again.
-  if (is_unchangeable(directory)) return OUTPUT_IMMUTABLE;
   if (!identity.exists) return OUTPUT_TAKEN;
+  if (is_mount_point(target)) return OUTPUT_MOUNT_POINT;
   if (is_unchangeable(target)) return OUTPUT_IMMUTABLE;
   if (access(target, W_OK) != 0) return OUTPUT_NOT_WRITABLE;
   // In a sticky directory only the file's owner, the directory's owner or

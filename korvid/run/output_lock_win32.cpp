@@ -119,8 +119,18 @@ output_status output_kind(const char *target) {
   return type == FILE_TYPE_DISK ? OUTPUT_TAKEN : OUTPUT_NOT_REGULAR;
 }
 
-// The rename needs the old file opened for deletion: a program that holds
-// it open without sharing that keeps the save from it, and is found now.
+// The system names no mark that keeps a file made in a folder from being
+// removed again: under wine, a folder marked append-only (chattr +a) shows
+// the same attributes, access list and answers to every open as any other.
+// Such a folder is found by the probe that stays (output_file.cpp).
+output_status what_keeps_making_beside(const char *) {
+  return OUTPUT_TAKEN;
+}
+
+// The rename replaces the old file only while no program has it open,
+// whatever sharing that program allows (reading and deletion among it).
+// It is opened here for deletion, sharing nothing, which fails while any
+// other program holds it open to read, write or delete it.
 output_status what_keeps_replacing(const char *target, const file_identity &identity) {
   if (!identity.exists) return OUTPUT_TAKEN;
   const cmn_wide_name name = cmn_wide(target);
@@ -128,9 +138,7 @@ output_status what_keeps_replacing(const char *target, const file_identity &iden
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return OUTPUT_NOT_WRITABLE;
   }
-  const HANDLE file =
-      CreateFileW(name.text, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE file = CreateFileW(name.text, DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);
     return OUTPUT_TAKEN;

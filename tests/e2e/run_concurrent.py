@@ -12,8 +12,10 @@ import argparse
 import os
 import select
 import signal
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 from run_e2e import pack_line
@@ -59,6 +61,20 @@ class Run:
         return self.process.returncode, self.output.decode("latin-1").replace("\r\n", "\n")
 
 
+def stopped_process(log, process):
+    """The id of the process that strace, writing its log to log, reports
+    stopped by SIGSTOP (a stop that lasts until SIGCONT), once it does; None
+    when process ends first. Looks at the log every hundredth of a second."""
+    while process.poll() is None:
+        if os.path.exists(log):
+            with open(log) as lines:
+                for line in lines:
+                    if line.rstrip().endswith("--- stopped by SIGSTOP ---"):
+                        return int(line.split()[0])
+        time.sleep(0.01)
+    return None
+
+
 def read(workdir, name):
     with open(os.path.join(workdir, name), "rb") as f:
         return f.read()
@@ -76,9 +92,10 @@ class Scenarios:
         self.holder_command = emulator + [holder] if holder else None
         self.build = build
 
-    def hold_open(self, workdir, name):
-        """Another program that holds name open, sharing no deletion."""
-        holder = Run(self.holder_command + [name], workdir)
+    def hold_open(self, workdir, name, sharing=1):
+        """Another program that holds name open for reading, sharing what the
+        share bits say (1 reading, 2 writing, 4 deletion)."""
+        holder = Run(self.holder_command + [name, str(sharing)], workdir)
         holder.wait_for(b"held")
         return holder
 
@@ -198,13 +215,13 @@ class Scenarios:
         assert os.path.exists(os.path.join(workdir, "second/.out.bin.kvlock"))
         assert not os.path.exists(os.path.join(workdir, "first/.out.bin.kvlock"))
 
-    def _start_with_slow_opens(self, workdir, umask=None):
-        """A merge of newer.bin into out.bin (OLD) under strace, which holds
-        every openat for a while after it returns."""
+    def _traced(self, workdir, injection, umask=None, log="/dev/null"):
+        """A merge of newer.bin into out.bin (OLD) under strace, which does
+        what injection says to its openat calls."""
         write(workdir, "out.bin", OLD)
         write(workdir, "newer.bin", NEWER)
-        strace = ["strace", "-f", "-qq", "-o", "/dev/null", "-e",
-                  "inject=openat:delay_exit=300000"]
+        strace = ["strace", "-f", "-qq", "-o", log, "-e", "trace=openat", "-e",
+                  "inject=openat:" + injection]
         # The leak checker of a sanitized build cannot run under ptrace.
         environment = dict(os.environ,
                            ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
@@ -213,18 +230,51 @@ class Scenarios:
                                 stderr=subprocess.PIPE, env=environment,
                                 preexec_fn=None if umask is None else lambda: os.umask(umask))
 
+    def _creating_open(self, made, logs):
+        """The number of the openat of a run (counted as strace counts them
+        for when=) that creates the first file whose name begins with made,
+        found by a run of its own, answered, in a folder of its own: the
+        runs open the same files in the same order."""
+        folder = tempfile.mkdtemp(prefix="korvid-concurrent-count-")
+        try:
+            log = os.path.join(logs, "count.log")
+            run = self._traced(folder, "delay_exit=1", log=log)
+            run.communicate(b"1\n", timeout=WAIT_SECONDS)
+            with open(log) as lines:
+                calls = [line for line in lines if "openat(" in line]
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        for number, call in enumerate(calls, 1):
+            if '"' + made in call and "O_CREAT" in call:
+                return number
+        raise AssertionError(f"no run opened {made}: {calls}")
+
+    def _interrupted_after_creating(self, workdir, made, umask=None):
+        """A run that strace stops (SIGSTOP) just after it has made the file
+        whose name begins with made, then interrupted (SIGINT) and let go:
+        the interrupt comes, however busy the machine, while the file exists
+        and before the run could name it for removal. Gives the run's
+        standard error."""
+        logs = tempfile.mkdtemp(prefix="korvid-concurrent-strace-")
+        try:
+            stop = f"signal=SIGSTOP:when={self._creating_open(made, logs)}"
+            log = os.path.join(logs, "run.log")
+            process = self._traced(workdir, stop, umask, log=log)
+            korvid = stopped_process(log, process)
+            assert korvid is not None, f"the run ended unstopped: {process.communicate()}"
+            made_there = [n for n in os.listdir(workdir) if n.startswith(made)]
+            assert made_there, f"stopped before {made} was made: {os.listdir(workdir)}"
+            os.kill(korvid, signal.SIGINT)
+            os.kill(korvid, signal.SIGCONT)
+            _, errors = process.communicate(timeout=WAIT_SECONDS)
+        finally:
+            shutil.rmtree(logs, ignore_errors=True)
+        return errors.decode()
+
     def posix_an_interrupt_as_a_new_file_is_made_leaves_nothing_behind(self, workdir):
-        """strace holds every openat for a while after it returns, so the
-        interrupt comes while the new file exists but before the run could
-        name it for removal: it must wait for that and then remove it."""
-        process = self._start_with_slow_opens(workdir)
-        deadline = time.monotonic() + WAIT_SECONDS
-        new_files = []
-        while not new_files and time.monotonic() < deadline and process.poll() is None:
-            new_files = [n for n in os.listdir(workdir) if n.startswith(".out.bin.kvnew-")]
-        assert new_files, "no new file was ever made"
-        os.kill(int(new_files[0].split("-")[1]), signal.SIGINT)
-        process.communicate(timeout=WAIT_SECONDS)
+        """The interrupt comes while the new file exists but before the run
+        could name it for removal: it must wait for that and then remove it."""
+        self._interrupted_after_creating(workdir, ".out.bin.kvnew-")
         assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
         assert read(workdir, "out.bin") == OLD
 
@@ -232,17 +282,8 @@ class Scenarios:
         """As the new file above, the lock file: made under a umask that
         would keep others out, and interrupted before it could be named for
         removal, it must still be removed, and the run say what it left."""
-        process = self._start_with_slow_opens(workdir, umask=0o077)
-        deadline = time.monotonic() + WAIT_SECONDS
-        lock = os.path.join(workdir, ".out.bin.kvlock")
-        while not os.path.lexists(lock) and time.monotonic() < deadline:
-            time.sleep(0.001)
-        assert os.path.lexists(lock), "no lock file was ever made"
-        with open(f"/proc/{process.pid}/task/{process.pid}/children") as children:
-            korvid = int(children.read().split()[0])
-        os.kill(korvid, signal.SIGINT)
-        _, errors = process.communicate(timeout=WAIT_SECONDS)
-        assert errors.decode() == "korvid: interrupted; out.bin was not replaced.\n", errors
+        errors = self._interrupted_after_creating(workdir, ".out.bin.kvlock", umask=0o077)
+        assert errors == "korvid: interrupted; out.bin was not replaced.\n", errors
         assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
         assert read(workdir, "out.bin") == OLD
 
@@ -278,16 +319,27 @@ class Scenarios:
 
     def windows_an_output_held_open_by_another_program_is_refused_before_any_question(
             self, workdir):
+        """Whatever the other program shares, deletion among it: the rename
+        replaces no file that is open."""
         write(workdir, "out.bin", OLD)
         write(workdir, "newer.bin", NEWER)
-        holder = self.hold_open(workdir, "out.bin")
-        status, text = self.run_once(workdir, ["out.bin", "newer.bin"], "1\n")
-        holder.answer("")
-        assert status == 1, (status, text)
-        assert text == ("\n\nERROR: output file out.bin is held open by another program that "
-                        "keeps it from being replaced; nothing was merged.\n"), repr(text)
-        assert read(workdir, "out.bin") == OLD
-        assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
+        for sharing in (1, 3, 5, 7):
+            holder = self.hold_open(workdir, "out.bin", sharing)
+            status, text = self.run_once(workdir, ["out.bin", "newer.bin"], "1\n")
+            cat = subprocess.run(self.cat_command + ["--pack", "-o", "out.bin"], cwd=workdir,
+                                 input=b"k9,from korvid-cat\n", capture_output=True,
+                                 timeout=WAIT_SECONDS)
+            holder.answer("")
+            assert status == 1, (sharing, status, text)
+            assert text == ("\n\nERROR: output file out.bin is held open by another program "
+                            "that keeps it from being replaced; nothing was merged.\n"), \
+                (sharing, text)
+            errors = cat.stderr.decode("latin-1").replace("\r\n", "\n")
+            assert cat.returncode == 1 and errors == (
+                "korvid-cat: output file out.bin is held open by another program that keeps it "
+                "from being replaced; nothing was written\n"), (sharing, cat.returncode, errors)
+            assert read(workdir, "out.bin") == OLD, sharing
+            assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
 
     def windows_a_save_that_another_program_blocks_late_leaves_nothing_beside(self, workdir):
         first = self.start_waiting(workdir)

@@ -27,6 +27,9 @@ Case files (cases/*.json) hold a list of cases:
   status          exit status (default 0)
   expect_files    name -> content after the run, or "unchanged"
   absent          names that must not exist after the run
+  listing         folder -> the names it holds after the run, hidden ones
+                  too, as shell patterns: each name matches one of them and
+                  each matches a name (for names that hold a process id)
   builds          the builds the case runs in (default both)
   fsize_limit     RLIMIT_FSIZE in bytes for the run (POSIX build only)
   fifos           names of FIFOs made before the run (with no writer)
@@ -46,12 +49,20 @@ Case files (cases/*.json) hold a list of cases:
   owners          name -> user id given to the file (or link) before the run
                   (POSIX build only, run as root)
   as_user         the user id the program runs as (POSIX build only, as root;
-                  the folder is then open to it)
+                  the folder is then open to it). The build tree may lie
+                  where that user cannot reach it (a clone in root's home,
+                  or under mktemp -d): such runs use copies of the programs
+                  in a folder the user can reach, and are skipped, with the
+                  reason printed, when there is none
   inject          a system-call fault strace injects into the run, as
                   strace's -e inject= takes it (POSIX build only)
   xattrs          name -> {attribute: hex value} set before the run
   chattr          name -> file attribute flags chattr sets before the run
-                  ("+i", "+a"; POSIX build only, as root), taken off after it
+                  ("+i", "+a"; as root), taken off after it
+  bind_mounts     name -> the file of the folder mounted over it (mount
+                  --bind) before the run, unmounted after it (POSIX build
+                  only; skipped, with the reason printed, where mounting is
+                  not allowed)
   sockets         names of Unix domain sockets made before the run
   expect_xattrs   name -> {attribute: hex value} that the file has afterwards
 
@@ -78,6 +89,7 @@ program's, so that both must agree on every byte.
 """
 import argparse
 import difflib
+import fnmatch
 import json
 import os
 import resource
@@ -153,6 +165,9 @@ def prepare_files(case, workdir):
         subprocess.run(["chattr", flags, os.path.join(workdir, name)], check=True)
     for name, owner in case.get("owners", {}).items():
         os.lchown(os.path.join(workdir, name), owner, -1)
+    for name, source in case.get("bind_mounts", {}).items():
+        subprocess.run(["mount", "--bind", os.path.join(workdir, source),
+                        os.path.join(workdir, name)], check=True)
     if "as_user" in case:
         os.chmod(workdir, 0o777)
     return before
@@ -290,6 +305,11 @@ def run_case(case, programs, emulator, build, workdir):
     for name in case.get("absent", []):
         if os.path.lexists(os.path.join(workdir, name)):
             failures.append(f"{name} should not exist")
+    for folder, patterns in case.get("listing", {}).items():
+        names = sorted(os.listdir(os.path.join(workdir, folder)))
+        if (any(not any(fnmatch.fnmatchcase(n, p) for p in patterns) for n in names) or
+                any(not any(fnmatch.fnmatchcase(n, p) for n in names) for p in patterns)):
+            failures.append(f"{folder} holds {names}, expected {patterns}")
     for name, attributes in case.get("expect_xattrs", {}).items():
         for attribute, value in attributes.items():
             try:
@@ -301,11 +321,111 @@ def run_case(case, programs, emulator, build, workdir):
     return failures
 
 
-def remove_chattr(case, workdir):
-    """Takes the flags chattr set off again, so that the folder can go."""
+def undo_file_system_changes(case, workdir):
+    """Takes the flags chattr set off again and unmounts what was mounted,
+    so that the folder can go (and nothing is removed through a mount)."""
     for name, flags in case.get("chattr", {}).items():
         if os.path.lexists(os.path.join(workdir, name)):
             subprocess.run(["chattr", "-" + flags[1:], os.path.join(workdir, name)], check=False)
+    for name in case.get("bind_mounts", {}):
+        path = os.path.join(workdir, name)
+        # os.path.ismount does not know a file mounted over another on the
+        # same file system: the system's own list of mounts tells.
+        while is_mounted(path):
+            if subprocess.run(["umount", path], check=False).returncode != 0:
+                raise RuntimeError(f"cannot unmount {path}; {workdir} is left as it is")
+
+
+def is_mounted(path):
+    """Whether something is mounted at path (a file or a folder)."""
+    with open("/proc/self/mountinfo") as mounts:
+        # The fifth field is the mount point, with a space, tab, line feed or
+        # backslash written as an octal escape.
+        points = [line.split()[4] for line in mounts]
+    escaped = "".join(f"\\{ord(c):03o}" if c in " \t\n\\" else c
+                      for c in os.path.realpath(path))
+    return escaped in points
+
+
+ROOT_ONLY = ("owners", "as_user", "chattr", "bind_mounts")
+
+
+def uses(case, field):
+    return any(field in step for step in [case] + case.get("steps", []))
+
+
+def bind_mounts_refused():
+    """Why no file can be mounted over another here (a container without
+    the right to mount), or None when one can."""
+    folder = tempfile.mkdtemp(prefix="korvid-e2e-mount-")
+    try:
+        for name in ("source", "target"):
+            open(os.path.join(folder, name), "wb").close()
+        mounted = subprocess.run(["mount", "--bind", os.path.join(folder, "source"),
+                                  os.path.join(folder, "target")], capture_output=True, text=True)
+        if mounted.returncode != 0:
+            return "mount --bind is not allowed here: " + mounted.stderr.strip()
+        subprocess.run(["umount", os.path.join(folder, "target")], check=True)
+        return None
+    except OSError as error:
+        return f"mount cannot be run: {error}"
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+class OtherUserPrograms:
+    """Copies of the programs that another user can run. The build tree may
+    lie where no other user can reach it (a clone in root's home, which is
+    0700, or under mktemp -d): runs as another user then start the copies,
+    in a folder of their own under the first temporary folder that user can
+    reach, and work in folders made beside it. Made when first needed."""
+
+    def __init__(self, programs):
+        self.programs = programs
+        self.made = {}  # user -> (copies, base folder, reason when none)
+        self.folders = []
+
+    def for_user(self, user):
+        """(programs, base folder, None), or (None, None, why there are none)."""
+        if user not in self.made:
+            self.made[user] = self._copy_for(user)
+        return self.made[user]
+
+    def _copy_for(self, user):
+        candidates = []
+        for base in (tempfile.gettempdir(), "/tmp", "/var/tmp", "/dev/shm"):
+            if os.path.isdir(base) and os.path.realpath(base) not in candidates:
+                candidates.append(os.path.realpath(base))
+        for base in candidates:
+            folder = tempfile.mkdtemp(prefix="korvid-e2e-programs-", dir=base)
+            self.folders.append(folder)
+            os.chmod(folder, 0o755)
+            copies = {}
+            for name, program in self.programs.items():
+                copies[name] = os.path.join(folder, os.path.basename(program))
+                shutil.copy2(program, copies[name])
+                os.chmod(copies[name], 0o755)
+            if self._runs_as(user, copies["korvid"]):
+                return copies, base, None
+        return None, None, (f"user {user} can reach no temporary folder to run the programs "
+                            f"from (tried {', '.join(candidates)})")
+
+    @staticmethod
+    def _runs_as(user, program):
+        def become_user():
+            os.setgroups([])
+            os.setgid(user)
+            os.setuid(user)
+        try:
+            result = subprocess.run([program, "--version"], preexec_fn=become_user,
+                                    capture_output=True, cwd="/", timeout=120)
+        except (OSError, subprocess.SubprocessError):
+            return False
+        return result.returncode == 0
+
+    def remove(self):
+        for folder in self.folders:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def tree_bytes(top):
@@ -366,19 +486,62 @@ def main():
     args = parser.parse_args()
     emulator = [args.emulator] if args.emulator else []
 
+    build_programs = {"korvid": os.path.abspath(args.program),
+                      "korvid-cat": os.path.abspath(args.cat_program)}
+    other_user_programs = OtherUserPrograms(build_programs)
+    try:
+        return run_cases(args, emulator, build_programs, other_user_programs)
+    finally:
+        other_user_programs.remove()
+
+
+def runs_in(case, args):
+    """Whether the case belongs to this run at all (its build, a case the
+    builds can be compared on, memory limits outside the sanitizers)."""
+    builds = case.get("builds", ["posix", "windows"])
+    steps = case.get("steps", [case])
+    programs_used = {step.get("program", "korvid") for step in steps}
+    comparable = len(builds) == 2 and "steps" not in case and programs_used == {"korvid"}
+    return not (args.build not in builds or (args.compare_with and not comparable) or
+                (args.sanitized and any("memory_limit" in step for step in steps)))
+
+
+class MountCheck:
+    """Whether bind mounts can be made here, found out once."""
+
+    def __init__(self):
+        self.tried = False
+        self.refused = None
+
+    def reason(self):
+        if not self.tried:
+            self.refused, self.tried = bind_mounts_refused(), True
+        return self.refused
+
+
+def run_cases(args, emulator, build_programs, other_user_programs):
     passed = failed = skipped = 0
+    mounts = MountCheck()
     for case in load_cases(args.cases):
-        builds = case.get("builds", ["posix", "windows"])
-        programs_used = {step.get("program", "korvid") for step in case.get("steps", [case])}
-        comparable = len(builds) == 2 and "steps" not in case and programs_used == {"korvid"}
-        steps = case.get("steps", [case])
-        if (args.build not in builds or (args.compare_with and not comparable) or
-                (args.sanitized and any("memory_limit" in step for step in steps))):
+        if not runs_in(case, args):
             skipped += 1
             continue
-        programs = {"korvid": os.path.abspath(args.program),
-                    "korvid-cat": os.path.abspath(args.cat_program)}
-        workdirs = [tempfile.mkdtemp(prefix="korvid-e2e-") for _ in range(2)]
+        needs_root = [field for field in ROOT_ONLY if uses(case, field)]
+        users = {step["as_user"] for step in case.get("steps", [case]) if "as_user" in step}
+        programs, workdir_base, reason = build_programs, None, None
+        if needs_root and os.geteuid() != 0:
+            reason = f"{needs_root[0]} needs root"
+        elif uses(case, "bind_mounts"):
+            reason = mounts.reason()
+        elif len(users) > 1:
+            reason = "runs as more than one other user"
+        elif users:
+            programs, workdir_base, reason = other_user_programs.for_user(users.pop())
+        if reason is not None:
+            print(f"SKIP {case['source']}: {case['name']}: {reason}")
+            skipped += 1
+            continue
+        workdirs = [tempfile.mkdtemp(prefix="korvid-e2e-", dir=workdir_base) for _ in range(2)]
         try:
             if args.compare_with:
                 failures = compare_builds(case, programs["korvid"], emulator,
@@ -387,7 +550,7 @@ def main():
                 failures = run_case(case, programs, emulator, args.build, workdirs[0])
         finally:
             for workdir in workdirs:
-                remove_chattr(case, workdir)
+                undo_file_system_changes(case, workdir)
                 shutil.rmtree(workdir, ignore_errors=True)
         if failures:
             failed += 1

@@ -23,6 +23,13 @@ console standard_console();
 // Prints to io.out, as fprintf does; flushed at once when io.flush_lines.
 void console_print(const console &io, const char *format, ...) CMN_PRINTF_LIKE(2, 3);
 
+// Answers in a row that settle no question before a dialogue stops asking,
+// as at the end of input. Someone at the console settles a question within
+// a few answers; a stream that never does (`yes`, /dev/zero, a file of
+// wrong answers) would otherwise bring the question back for as long as it
+// flows.
+constexpr int UNSETTLED_ANSWERS_MAX = 100;
+
 // The longest answer line read. A line that runs on past it (a stream
 // without line feeds) is no answer anyone typed: input counts as ended.
 constexpr size_t ANSWER_LINE_MAX = size_t{64} * 1024;

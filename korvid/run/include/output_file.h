@@ -34,6 +34,8 @@ enum output_status : int {
   OUTPUT_LINK = -15,             // a link, which this build does not follow
   OUTPUT_DEVICE_NAME = -16,      // a name the system takes for a device (Windows: CON, NUL, ...)
   OUTPUT_NO_FOLDER = -17,        // its folder does not exist
+  OUTPUT_MOUNT_POINT = -18,      // something is mounted there: no rename replaces it
+  OUTPUT_UNREMOVABLE = -19,      // a file made beside it cannot be removed, nor the save renamed
 };
 
 constexpr intptr_t LOCK_NO_HANDLE = -1;
