@@ -11,6 +11,7 @@
 
 #include "db_test_seams.h"
 #include "file_load_platform.h"
+#include "file_names.h"
 
 namespace {
 
@@ -331,6 +332,21 @@ text_line_status read_text_line(text_lines *lines, char *line, size_t room, size
 
 void close_text_lines(text_lines *lines) {
   load_close(lines->handle);
+}
+
+const char *why_not_read(const char *path, int error) {
+  if (is_device_name(path)) return "is a Windows device name, not a file";
+  switch (error) {
+    case EISDIR:
+      return "is a directory";
+    case ENODEV:
+      return "is not a regular file (a FIFO, a device or a socket)";
+    case ENOENT:
+    case ENOTDIR:
+      return "no such file";
+    default:
+      return std::strerror(error);
+  }
 }
 
 #ifdef KORVID_TEST_SEAMS

@@ -68,8 +68,19 @@ int errno_of_lookup(DWORD code) {
 
 file_load_status load_open(const char *path, intptr_t *handle, file_identity *identity) {
   *identity = file_identity{};
-  const int fd = _wopen(cmn_wide(path).text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return FILE_NOT_OPENED;
+  const cmn_wide_name name = cmn_wide(path);
+  const int fd = _wopen(name.text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    // The runtime opens no folder, and says only that access is denied:
+    // a folder is told as the POSIX build tells it.
+    const DWORD attributes = GetFileAttributesW(name.text);
+    if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      errno = EISDIR;
+      return FILE_NOT_READ;
+    }
+    return FILE_NOT_OPENED;
+  }
   struct _stat64 status;
   const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG ||
@@ -88,8 +99,19 @@ file_load_status load_open(const char *path, intptr_t *handle, file_identity *id
 }
 
 file_load_status load_open_pipe(const char *path, intptr_t *handle) {
-  const int fd = _wopen(cmn_wide(path).text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return FILE_NOT_OPENED;
+  const cmn_wide_name name = cmn_wide(path);
+  const int fd = _wopen(name.text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    // The runtime opens no folder, and says only that access is denied:
+    // a folder is told as the POSIX build tells it.
+    const DWORD attributes = GetFileAttributesW(name.text);
+    if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      errno = EISDIR;
+      return FILE_NOT_READ;
+    }
+    return FILE_NOT_OPENED;
+  }
   if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_PIPE) {
     _close(fd);
     return FILE_NOT_REGULAR;

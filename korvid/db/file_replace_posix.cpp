@@ -156,6 +156,10 @@ bool system_takes_name(const char *, size_t) {
   return true;
 }
 
+bool is_device_name(const char *) {
+  return false;
+}
+
 size_t directory_length(const char *name) {
   const char *slash = std::strrchr(name, '/');
   return slash == nullptr ? 0 : static_cast<size_t>(slash - name) + 1;

@@ -248,11 +248,8 @@ size_t directory_length(const char *name) {
   return length;
 }
 
-namespace {
-
-// Whether the system takes name for a device (CON, NUL, AUX, COM1, LPT1 and
-// the like, whatever suffix follows them where the system still reserves
-// such names), as it resolves name to the device's path \\.\NAME.
+// The system resolves a device's name (whatever suffix follows it, where
+// the system still reserves such names) to the device's path \\.\NAME.
 bool is_device_name(const char *name) {
   constexpr wchar_t DEVICE_PREFIX[] = L"\\\\.\\";
   constexpr size_t PREFIX_LENGTH = sizeof DEVICE_PREFIX / sizeof(wchar_t) - 1;
@@ -263,6 +260,8 @@ bool is_device_name(const char *name) {
   const DWORD length = GetFullPathNameW(cmn_wide(name).text, MAX_PATH, full, nullptr);
   return length > 0 && length < MAX_PATH && std::wcsncmp(full, DEVICE_PREFIX, PREFIX_LENGTH) == 0;
 }
+
+namespace {
 
 // target: the folder part of path as given, and the file's long name as
 // the folder lists it, so that a name given in another case or as a short

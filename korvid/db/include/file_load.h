@@ -115,6 +115,12 @@ text_line_status read_text_line(text_lines *lines, char *line, size_t room, size
 
 void close_text_lines(text_lines *lines);
 
+// Why the file at path could not be read, in words, from the errno that
+// load_file or open_text_lines left: "is a directory", "is a Windows device
+// name, not a file", "is not a regular file (a FIFO, a device or a
+// socket)", or the system's own reason.
+const char *why_not_read(const char *path, int error);
+
 // Whether path names an existing file-system object (the existence test of
 // an input), links followed, as the system's file-status query tells;
 // errno says why not.

@@ -13,6 +13,12 @@
 // byte that is no UTF-8 would reach it as some other character).
 bool system_takes_name(const char *text, size_t length);
 
+// Whether the system takes name for a device rather than a file: in the
+// Windows build CON, NUL, AUX, COM1, LPT1 and the like, whatever suffix
+// follows them; never in the POSIX build, where a device has a path of its
+// own.
+bool is_device_name(const char *name);
+
 // Length of the directory part of name, its last separator included; 0
 // when it has none.
 size_t directory_length(const char *name);
