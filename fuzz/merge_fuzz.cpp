@@ -57,8 +57,17 @@ console console_with(const uint8_t *answers, size_t size) {
   return console{in, discarded_output(), discarded_output(), false};
 }
 
+// The merge's tally accounts for it whole: each key it added is a node
+// more, and each differing duplicate was settled one way or another.
 void merge(const console &io, const bytes_t &bytes, list_header *list) {
-  require(merge_database_bytes(io, "fuzz.bin", bytes.data(), bytes.size(), list) == MERGE_DONE);
+  merge_tally tally{};
+  const int before = list->num;
+  const merge_status status =
+      merge_database_bytes(io, "fuzz.bin", bytes.data(), bytes.size(), list, &tally);
+  require(status == MERGE_DONE || status == MERGE_NOT_DATABASE);
+  require(list->num == before + tally.added);
+  require(tally.kept + tally.replaced == tally.asked + tally.by_choice + tally.unanswered);
+  require(tally.by_choice == 0 || tally.choice == 1 || tally.choice == 2);
 }
 
 // What the merge may leave: keys and values within the list's limits, no

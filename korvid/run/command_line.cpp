@@ -2,13 +2,16 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "cmnUtility.h"
 #include "cmn_standard_streams.h"
 #include "db_format.h"
 #include "file_load.h"
 #include "file_names.h"
+#include "help_platform.h"
 #include "korvid.h"
 #include "run_memory.h"
 
@@ -65,6 +68,15 @@ void report_unusable_line(const char *list_file_name, long number, const char *w
   cmn_print(io.err, "korvid: %s: line %ld %s\n", shown(list_file_name).text, number, why);
 }
 
+// The list file could not be read: the usual words on io.out, and why on
+// io.err ("is a directory", "no such file"...).
+void report_list_failure(const char *list_file_name, const char *why, const console &io) {
+  const shown_text name = shown(list_file_name);
+  console_print(io, "\nERROR opening input file: %s.\n\n", name.text);
+  console_note(io, "korvid: %s: %s; the list file was not read, and nothing was merged\n",
+               name.text, why);
+}
+
 // Appends one name per line of the list file. A line longer than a name may
 // be ends the run, as an overlong name on the command line does: cut short
 // or split, it could name another file; so does a line that cannot be a
@@ -75,8 +87,12 @@ void report_unusable_line(const char *list_file_name, long number, const char *w
 bool append_list_file(const char *list_file_name, list_header *inputs, const console &io) {
   // The reader holds buffers of 96 KiB: from the run's memory, not the stack.
   const run_record<text_lines> lines = new_run_record<text_lines>();
-  if (lines == nullptr || open_text_lines(list_file_name, lines.get()) != FILE_LOADED) {
-    console_print(io, "\nERROR opening input file: %s.\n\n", shown(list_file_name).text);
+  if (lines == nullptr) {
+    report_list_failure(list_file_name, "out of memory", io);
+    return false;
+  }
+  if (open_text_lines(list_file_name, lines.get()) != FILE_LOADED) {
+    report_list_failure(list_file_name, why_not_read(list_file_name, errno), io);
     return false;
   }
   // Room for as much of a line as the console shows; one character more
@@ -117,7 +133,7 @@ bool append_list_file(const char *list_file_name, list_header *inputs, const con
     case TEXT_LINES_FAILED:
       break;
   }
-  console_print(io, "\nERROR opening input file: %s.\n\n", shown(list_file_name).text);
+  report_list_failure(list_file_name, std::strerror(errno), io);
   return false;
 }
 
@@ -138,6 +154,61 @@ void report_mistyped_option(const char *argument, const console &io) {
     cmn_print(io.err, "korvid: unknown option %s\n", shown(argument).text);
   }
   cmn_print(io.err, "Try 'korvid --help'.\n");
+}
+
+constexpr char HELP[] =
+    "Usage: korvid OUT.bin [-z] [-f LIST] [IN.bin ...]\n"
+    "\n"
+    "Merges database files into OUT.bin: its own entries first, then those of each\n"
+    "input in turn, one entry per key. The merged file replaces OUT.bin, or makes\n"
+    "it when it does not exist. OUT.bin comes first and ends in .bin.\n"
+    "\n"
+    "  -z           ask on standard input for a zoom value and multiply the five\n"
+    "               default constants by it (a constant read from OUT.bin is\n"
+    "               capped at 0.1); -z itself takes no value\n"
+    "  -f LIST      read the input names from the text file LIST, one a line, each\n"
+    "               taken from the folder korvid runs in; -f ends the command\n"
+    "               line: what follows LIST is not read\n"
+    "  -h, --help   show this help\n"
+    "  --version    show the version\n"
+    "\n"
+    "When two entries for one key differ, korvid asks once for a standing choice:\n"
+    "1 keeps the entry with the latest date every time, 2 the one with the earliest\n"
+    "date, 3 asks at each such duplicate (answer 1 to keep the entry already merged,\n"
+    "2 to take the new one, 3 for the choices again). Without anyone at the\n"
+    "console, give the answers on standard input:\n"
+    "  echo 1 | korvid stations.bin -f inputs.txt\n"
+    "When standard input ends, every remaining duplicate keeps the entry already\n"
+    "merged. Standard error names what was passed over, and at the end how many\n"
+    "entries OUT.bin holds, what each input added and how duplicates were settled.\n"
+    "\n"
+    "Exit status:\n"
+    "  0      merged and saved\n"
+    "  1      nothing saved because of a file: the list file, the output refused,\n"
+    "         or the save failed; OUT.bin is as it was\n"
+    "  2      the command line cannot be used; nothing was read or written\n";
+
+// korvid's own help: what it does, its options, how to answer without a
+// console, its exit statuses and where its manual is.
+void print_help(const console &io) {
+  console_print(io, "%s%s", HELP, help_platform_lines());
+}
+
+// Arguments after "-f LIST" are never read, as the command line has always
+// had it; what the user typed there is named, so that it is not lost
+// without a word (a "-z" there asks for no zoom).
+void report_ignored_arguments(int argc, char **argv, int list_at, const console &io) {
+  constexpr int NAMED_MAX = 5;
+  const int first = list_at + 1;
+  const int count = argc - first;
+  if (count <= 0) return;
+  std::string named;
+  for (int i = first; i < argc && i < first + NAMED_MAX; ++i) {
+    named += std::string(i == first ? "" : ", ") + shown(argv[i]).text;
+  }
+  if (count > NAMED_MAX) named += " and " + std::to_string(count - NAMED_MAX) + " more";
+  console_note(io, "korvid: %s after -f %s %s not read: -f ends the command line\n", named.c_str(),
+               shown(argv[list_at]).text, count == 1 ? "is" : "are");
 }
 
 }  // namespace
@@ -166,7 +237,7 @@ void usage(const console &io) {
 
 request_outcome gather_run_request(int argc, char **argv, const console &io, run_request &request) {
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    usage(io);
+    print_help(io);
     return REQUEST_ANSWERED;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -194,11 +265,13 @@ request_outcome gather_run_request(int argc, char **argv, const console &io, run
   // The command line is checked whole before the list file is read.
   source_mode mode = NO_INPUT;
   const char *list_file_name = nullptr;
+  int list_at = 0;
   for (int i = 2; i < argc && mode != FROM_LIST_FILE; ++i) {
     if (std::strcmp(argv[i], "-z") == 0) continue;
     if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
       mode = FROM_LIST_FILE;
-      list_file_name = argv[i + 1];
+      list_at = i + 1;
+      list_file_name = argv[list_at];
     } else if (is_mistyped_option(argv[i])) {
       report_mistyped_option(argv[i], io);
       return REQUEST_UNUSABLE;
@@ -212,6 +285,7 @@ request_outcome gather_run_request(int argc, char **argv, const console &io, run
     usage(io);
     return REQUEST_UNUSABLE;
   }
+  if (mode == FROM_LIST_FILE) report_ignored_arguments(argc, argv, list_at, io);
 
   list_header *inputs = list_init();
   if (inputs == nullptr) {

@@ -63,6 +63,14 @@ void console_print(const console &io, const char *format, ...) {
   if (io.flush_lines) std::fflush(io.out);
 }
 
+void console_note(const console &io, const char *format, ...) {
+  std::fflush(io.out);
+  va_list arguments;
+  va_start(arguments, format);
+  cmn_vprint(io.err, format, arguments);
+  va_end(arguments);
+}
+
 namespace {
 
 // Set once an answer line has run past ANSWER_LINE_MAX: what follows is

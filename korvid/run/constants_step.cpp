@@ -3,9 +3,12 @@
 #include "constants_step.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "const_reader.h"
 #include "db_format.h"
@@ -33,14 +36,57 @@ void set_const_line(const char *constants) {
               haystack_const_line + CONST_PREFIX_LENGTH);
 }
 
+bool only_blanks(const char *text) {
+  return text[std::strspn(text, " \t\r")] == '\0';
+}
+
+// Why an answer that does not read as a number greater than 0 leaves the
+// zoom at 1.0, on io.err: the answer is otherwise dropped without a word.
+void note_zoom_fallback(const console &io, bool answered, const char *answer, const char *end) {
+  if (!answered) {
+    console_note(io, "korvid: no zoom value on standard input; zoom 1.0 used\n");
+  } else if (only_blanks(answer)) {
+    console_note(io, "korvid: the zoom answer is empty; zoom 1.0 used\n");
+  } else {
+    console_note(io, "korvid: zoom answer \"%s\" is %s; zoom 1.0 used\n", shown(answer).text,
+                 end == answer ? "not a number" : "not a number greater than 0");
+  }
+}
+
+// An answer read only in part ("2,5" reads as 2): the number taken, and
+// what was left of the answer, on io.err.
+void note_zoom_cut(const console &io, const char *answer, const char *end) {
+  const char *number = answer + std::strspn(answer, " \t");
+  const std::string taken(number, end);
+  const shown_text shown_answer = shown(answer);
+  const shown_text rest = shown(end);
+  // A decimal comma, as many locales write one: say how to write it here.
+  std::string hint;
+  if (end[0] == ',' && std::isdigit(static_cast<unsigned char>(end[1])) != 0) {
+    hint = " (decimals take a point: " + taken + "." + shown(end + 1).text + ")";
+  }
+  console_note(io,
+               "korvid: zoom answer \"%s\" is read as %s: \"%s\" is no part of a number; "
+               "zoom %s used%s\n",
+               shown_answer.text, shown(taken.c_str()).text, rest.text, shown(taken.c_str()).text,
+               hint.c_str());
+}
+
 // Reads the zoom answer. An answer that is not a number greater than 0 falls
-// back to 1.0 silently; an infinite one is returned for the caller to refuse.
+// back to 1.0, and one read only in part is taken as far as it reads, as
+// the constants step has always done; either is said on io.err. An
+// infinite one is returned for the caller to refuse.
 double read_zoom(const console &io) {
   console_print(io, "\n  Enter zoom value: ");
   char answer[ANSWER_SIZE];
-  console_read_line(io, answer);
-  const double zoom = std::strtod(answer, nullptr);
-  if (!(zoom > 0)) return ZOOM_FALLBACK;
+  const bool answered = console_read_line(io, answer);
+  char *end = nullptr;
+  const double zoom = std::strtod(answer, &end);
+  if (!(zoom > 0)) {
+    note_zoom_fallback(io, answered, answer, end);
+    return ZOOM_FALLBACK;
+  }
+  if (std::isfinite(zoom) && !only_blanks(end)) note_zoom_cut(io, answer, end);
   return zoom;
 }
 
@@ -62,11 +108,19 @@ bool append_value(char *text, int value_count, double value) {
   return true;
 }
 
+// The constants a zoom took past the cap: their numbers (1 for the first)
+// and what the zoom made of them.
+struct capped_values {
+  std::vector<int> numbers;
+  std::vector<double> products;
+};
+
 // Multiplies every field of constants by zoom into zoomed (cleared first),
-// capping products above 0.1. false when a value or the line would not fit.
-bool zoom_constants(const char *constants, double zoom, char *zoomed, bool &adjusted) {
+// capping products above 0.1, each counted in *capped. false when a value
+// or the line would not fit.
+bool zoom_constants(const char *constants, double zoom, char *zoomed, capped_values *capped) {
   std::memset(zoomed, 0, CONST_LINE_SIZE);
-  adjusted = false;
+  *capped = capped_values{};
   int value_count = 0;
   // Fields are the runs between commas and line feeds; empty ones do not count.
   for (const char *field = constants; *field != '\0';) {
@@ -80,30 +134,58 @@ bool zoom_constants(const char *constants, double zoom, char *zoomed, bool &adju
     field += length;
     double value = std::strtod(text, nullptr) * zoom;
     if (value > CONSTANT_CAP) {
+      capped->numbers.push_back(value_count + 1);
+      capped->products.push_back(value);
       value = CONSTANT_CAP;
-      adjusted = true;
     }
     if (!std::isfinite(value) || !append_value(zoomed, ++value_count, value)) return false;
   }
   return true;
 }
 
+// "4 and 5", "3, 4 and 5": the items of a list in words.
+template <typename item, typename words_of>
+std::string listed(const std::vector<item> &items, const words_of &words) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + words(items[i]);
+  }
+  return text;
+}
+
+// The stdout text says only that values were adjusted; which ones, and
+// what the zoom made of them, goes to io.err.
+void note_capped(const console &io, const capped_values &capped) {
+  const bool one = capped.numbers.size() == 1;
+  const std::string numbers = listed(capped.numbers, [](int n) { return std::to_string(n); });
+  const std::string products = listed(capped.products, [](double product) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", product);
+    return std::string(text);
+  });
+  console_note(io, "korvid: the zoom takes constant%s %s past 0.1 (to %s); %s capped at 0.1\n",
+               one ? "" : "s", numbers.c_str(), products.c_str(), one ? "it is" : "they are");
+}
+
 void zoom_found_constants(const char *constants, const console &io) {
   console_print(io, "\n\nCURRENT DEFAULT CONSTANTS: %s", shown(constants).text);
   double zoom = read_zoom(io);
   char zoomed[CONST_LINE_SIZE];
-  bool adjusted = false;
-  if (!std::isfinite(zoom) || !zoom_constants(constants, zoom, zoomed, adjusted)) {
+  capped_values capped;
+  if (!std::isfinite(zoom) || !zoom_constants(constants, zoom, zoomed, &capped)) {
     report_invalid_zoom(io);
     zoom = ZOOM_FALLBACK;
-    if (!zoom_constants(constants, zoom, zoomed, adjusted)) {
+    if (!zoom_constants(constants, zoom, zoomed, &capped)) {
       // Values too large to write with six decimals: keep them as they stand.
       console_print(io, "\n    Constants too large to rewrite; kept unchanged.");
       std::snprintf(zoomed, sizeof zoomed, "%s", constants);
-      adjusted = false;
+      capped = capped_values{};
     }
   }
-  if (adjusted) console_print(io, "\n    Values are not to exceed 10%%. Values adjusted.");
+  if (!capped.numbers.empty()) {
+    console_print(io, "\n    Values are not to exceed 10%%. Values adjusted.");
+    note_capped(io, capped);
+  }
   console_print(io, "\n\nNEW DEFAULT CONSTANTS: %s", shown(zoomed).text);
   console_print(io, "\n\n");
   set_const_line(zoomed);

@@ -61,6 +61,13 @@ bool read_answer(const console &io, int *number, int *unsettled) {
   return true;
 }
 
+// The first entry stays: no answer came to settle the duplicate otherwise.
+bool keep_unanswered(merge_tally *tally) {
+  ++tally->kept;
+  ++tally->unanswered;
+  return true;
+}
+
 }  // namespace
 
 #ifdef KORVID_TEST_SEAMS
@@ -76,11 +83,11 @@ void dup_dialogue_restart() {
 #endif
 
 bool resolve_duplicate(const console &io, list_header *list, const char *key,
-                       const char *first_value, const char *second_value) {
+                       const char *first_value, const char *second_value, merge_tally *tally) {
   if (answers_ended) {
     print_header(io, key);
     console_print(io, "\n  Kept the first entry: no more answers on standard input.\n");
-    return true;
+    return keep_unanswered(tally);
   }
   entry_fields first;
   entry_fields second;
@@ -96,7 +103,7 @@ bool resolve_duplicate(const console &io, list_header *list, const char *key,
     if (dup_set == CHOICE_NONE) {
       print_menu(io);
       int choice = 0;
-      if (!read_answer(io, &choice, &unsettled)) return true;
+      if (!read_answer(io, &choice, &unsettled)) return keep_unanswered(tally);
       dup_set = choice == CHOICE_NONE ? CHOICE_ASK : choice;
     }
     print_header(io, key);
@@ -106,14 +113,18 @@ bool resolve_duplicate(const console &io, list_header *list, const char *key,
       print_choice(io, 2, second);
       console_print(io, "\n\n Please select 1 or 2 (3 for other options):\n");
       int selection = 0;
-      if (!read_answer(io, &selection, &unsettled)) return true;
+      if (!read_answer(io, &selection, &unsettled)) return keep_unanswered(tally);
       if (selection == SELECT_FIRST) {
         console_print(io, "  Database updated with first entry.\n");
+        ++tally->asked;
+        ++tally->kept;
         return true;
       }
       if (selection == SELECT_SECOND) {
         if (list_update(list, NATURE_STR_STR, key, second_value) == 0) return false;
         console_print(io, "  Database updated with second entry.\n");
+        ++tally->asked;
+        ++tally->replaced;
         return true;
       }
       dup_set = CHOICE_NONE;
@@ -125,8 +136,15 @@ bool resolve_duplicate(const console &io, list_header *list, const char *key,
       console_print(io, choice == DATE_CHOICE_LATEST
                             ? "\n  Database updated with latest entry.\n"
                             : "\n  Database updated with earliest entry.\n");
-      return !date_choice_takes_second(choice, date_number(first.date), date_number(second.date)) ||
-             list_update(list, NATURE_STR_STR, key, second_value) != 0;
+      ++tally->by_choice;
+      tally->choice = dup_set;
+      if (!date_choice_takes_second(choice, date_number(first.date), date_number(second.date))) {
+        ++tally->kept;
+        return true;
+      }
+      if (list_update(list, NATURE_STR_STR, key, second_value) == 0) return false;
+      ++tally->replaced;
+      return true;
     }
     // A number the menu does not offer: ask again.
     dup_set = CHOICE_NONE;

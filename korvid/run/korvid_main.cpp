@@ -31,12 +31,18 @@ bool merge_and_save(const run_request &request, const console &io) {
   // The output first: locked against other runs, read whole once, judged
   // as its entries are gathered. Nothing is asked before it is taken.
   if (take_output_entries(request.output_name, &output, &entries, io)) {
+    run_account account{};
+    account.output_new = !output.identity.exists;
+    account.held_before = entries.merged->num;
+    // A new output is said before any question: a mistyped name shows at once.
+    if (account.output_new) report_new_output(io, request.output_name);
     const constants_line constants =
         settle_constants(output.bytes.data(), output.bytes.size(), request.zoom_flag, io);
     // The output's bytes have given all they hold; the inputs may use their room.
     file_bytes().swap(output.bytes);
-    saved = merge_inputs(request, output, &entries, io) &&
+    saved = merge_inputs(request, output, &entries, &account, io) &&
             save_merged(request.output_name, output, constants, entries.merged, io);
+    if (saved) report_account(io, request.output_name, account, entries.merged->num);
   }
   release_entries(&entries);
   release_output(&output);

@@ -16,29 +16,35 @@ namespace {
 // (from another file, or within this one) is silent, another value is
 // settled with the user. false when memory ran out.
 bool settle_entry(const console &io, list_header *list, const char *key, const char *held,
-                  const char *value) {
-  if (std::strcmp(held, value) == 0) return true;
-  return resolve_duplicate(io, list, key, held, value);
+                  const char *value, merge_tally *tally) {
+  if (std::strcmp(held, value) == 0) {
+    ++tally->identical;
+    return true;
+  }
+  return resolve_duplicate(io, list, key, held, value, tally);
 }
 
 // false when the list could not take the entry: memory ran out.
-bool merge_entry(const console &io, list_header *list, const batch_entry &entry) {
+bool merge_entry(const console &io, list_header *list, const batch_entry &entry,
+                 merge_tally *tally) {
   char found[LIST_SLOT_SIZE];
   if (list_search_ready(list, NATURE_STR_STR, entry.key, &entry.lookup, found) == 0) {
-    return list_append(list, NATURE_STR_STR, entry.key, entry.value) != 0;
+    if (list_append(list, NATURE_STR_STR, entry.key, entry.value) == 0) return false;
+    ++tally->added;
+    return true;
   }
-  return settle_entry(io, list, entry.key, found, entry.value);
+  return settle_entry(io, list, entry.key, found, entry.value, tally);
 }
 
 merge_status merge_batch(const console &io, const char *name, list_header *list,
-                         const entry_batch &batch, passed_over *passed) {
+                         const entry_batch &batch, passed_over *passed, merge_tally *tally) {
   ready_batch_start(list, batch);
   for (int i = 0; i < batch.count; ++i) {
     ready_batch_ahead(list, batch, i);
     switch (batch.entries[i].result) {
       case ENTRY_READ:
         // Without memory the merge cannot be whole; the caller must not save it.
-        if (!merge_entry(io, list, batch.entries[i])) return MERGE_OUT_OF_MEMORY;
+        if (!merge_entry(io, list, batch.entries[i], tally)) return MERGE_OUT_OF_MEMORY;
         break;
       case ENTRY_TOO_LONG:
       case ENTRY_DAMAGED:
@@ -90,13 +96,15 @@ merge_status gather_batch(list_header *list, list_header *repeats, const entry_b
 }  // namespace
 
 merge_status merge_entries_of(const console &io, const char *name, const unsigned char *bytes,
-                              size_t size, list_header *list, passed_over *passed) {
+                              size_t size, list_header *list, passed_over *passed,
+                              merge_tally *tally) {
   *passed = passed_over{};
   db_reader reader = make_reader(bytes, size);
   const merge_status status = read_in_batches(&reader, nullptr, [&](const entry_batch &batch) {
-    return merge_batch(io, name, list, batch, passed);
+    return merge_batch(io, name, list, batch, passed, tally);
   });
   passed->tail_bytes = size - reader.offset;
+  passed->no_stored_line = size > 0 && reader.offset == 0;
   return status;
 }
 
@@ -115,31 +123,37 @@ merge_status gather_entries_of(const unsigned char *bytes, size_t size, list_hea
   return status;
 }
 
-merge_status settle_repeats(const console &io, list_header *list, const list_header *repeats) {
+merge_status settle_repeats(const console &io, list_header *list, const list_header *repeats,
+                            merge_tally *tally) {
   for (const list_node *node = list_first(repeats); node != nullptr; node = list_next(node)) {
     const char *key = list_name_text(node);
     char held[LIST_SLOT_SIZE];
     list_search(list, NATURE_STR_STR, key, held);
-    if (!settle_entry(io, list, key, held, list_type_text(node))) return MERGE_OUT_OF_MEMORY;
+    if (!settle_entry(io, list, key, held, list_type_text(node), tally)) {
+      return MERGE_OUT_OF_MEMORY;
+    }
   }
   return MERGE_DONE;
 }
 
 merge_status merge_database_bytes(const console &io, const char *name, const unsigned char *bytes,
-                                  size_t size, list_header *list) {
+                                  size_t size, list_header *list, merge_tally *tally) {
   passed_over passed;
-  const merge_status status = merge_entries_of(io, name, bytes, size, list, &passed);
-  if (status == MERGE_DONE) report_passed_over(io, name, passed);
-  return status;
+  const merge_status status = merge_entries_of(io, name, bytes, size, list, &passed, tally);
+  if (status != MERGE_DONE) return status;
+  report_passed_over(io, name, passed);
+  // Bytes without a single stored line add nothing and leave nothing to
+  // settle: no entry was read from them.
+  return passed.no_stored_line ? MERGE_NOT_DATABASE : MERGE_DONE;
 }
 
 merge_status merge_database_file(const console &io, const char *path, file_bytes &buffer,
-                                 list_header *list) {
+                                 list_header *list, merge_tally *tally) {
   // The whole file is read first: a file that cannot be read to its end
   // adds nothing, as one that cannot be opened.
   switch (load_file(path, buffer)) {
     case FILE_LOADED:
-      return merge_database_bytes(io, path, buffer.data(), buffer.size(), list);
+      return merge_database_bytes(io, path, buffer.data(), buffer.size(), list, tally);
     case FILE_NO_MEMORY:
       return MERGE_OUT_OF_MEMORY;
     case FILE_NOT_OPENED:

@@ -2,24 +2,39 @@
 // into one list and written over the output file.
 #include "merge_pass.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "cmn_standard_streams.h"
 #include "db_writer.h"
 #include "merge_file.h"
 #include "merge_rules.h"
+#include "run_account.h"
 
 namespace {
 
-// MERGE_DONE (also for a skipped input), or MERGE_OUT_OF_MEMORY.
+// MERGE_DONE (also for a skipped input), or MERGE_OUT_OF_MEMORY. An input
+// whose entries were merged goes into the account.
 merge_status read_input(const char *name, const char *output_name, file_bytes &buffer,
-                        list_header *merged, const console &io) {
+                        list_header *merged, run_account *account, const console &io) {
   if (look_at_input(name, output_name, io) != INPUT_TO_READ) return MERGE_DONE;
   console_print(io, "\n READ the BINARY file %s\n", shown(name).text);
-  const merge_status status = merge_database_file(io, name, buffer, merged);
-  if (status != MERGE_UNREADABLE) return status;
-  report_unreadable(name, io);
-  return MERGE_DONE;
+  merge_tally tally{};
+  const merge_status status = merge_database_file(io, name, buffer, merged, &tally);
+  const int error = errno;  // why it could not be read
+  switch (status) {
+    case MERGE_DONE:
+      account_input(account, name, tally);
+      return MERGE_DONE;
+    case MERGE_UNREADABLE:
+      report_unreadable(name, error, io);
+      return MERGE_DONE;
+    case MERGE_NOT_DATABASE:
+      return MERGE_DONE;
+    case MERGE_OUT_OF_MEMORY:
+      break;
+  }
+  return status;
 }
 
 // The output's own entries were gathered when it was taken, from the bytes
@@ -28,22 +43,25 @@ merge_status read_input(const char *name, const char *output_name, file_bytes &b
 // inputs alone. Its repeated keys are settled now, in file order, as the
 // merge of any file settles them.
 merge_status settle_output_repeats(const char *output_name, const output_file &output,
-                                   run_entries *entries, const console &io) {
+                                   run_entries *entries, run_account *account, const console &io) {
   if (!output.identity.exists) return MERGE_DONE;  // a new output: nothing to merge yet
   console_print(io, "\n READ the BINARY file %s\n", shown(output_name).text);
-  return settle_repeats(io, entries->merged, entries->output_repeats);
+  merge_tally tally{};
+  const merge_status status = settle_repeats(io, entries->merged, entries->output_repeats, &tally);
+  account_output_repeats(account, tally);
+  return status;
 }
 
 merge_status read_every_input(const run_request &request, const output_file &output,
-                              run_entries *entries, const console &io) {
-  merge_status status = settle_output_repeats(request.output_name, output, entries, io);
+                              run_entries *entries, run_account *account, const console &io) {
+  merge_status status = settle_output_repeats(request.output_name, output, entries, account, io);
   // One buffer for every input file, so that its memory is touched once.
   file_bytes buffer;
   const list_node *node = first_input_after_output(request);
   for (; node != nullptr && status == MERGE_DONE; node = list_next(node)) {
     char input_name[NAME_SIZE] = {};
     std::snprintf(input_name, sizeof input_name, "%s", list_name_text(node));
-    status = read_input(input_name, request.output_name, buffer, entries->merged, io);
+    status = read_input(input_name, request.output_name, buffer, entries->merged, account, io);
   }
   return status;
 }
@@ -94,8 +112,8 @@ bool take_output_entries(const char *output_name, output_file *output, run_entri
 }
 
 bool merge_inputs(const run_request &request, const output_file &output, run_entries *entries,
-                  const console &io) {
-  if (read_every_input(request, output, entries, io) == MERGE_DONE) return true;
+                  run_account *account, const console &io) {
+  if (read_every_input(request, output, entries, account, io) == MERGE_DONE) return true;
   return report_out_of_memory(request.output_name, io);
 }
 

@@ -7,6 +7,7 @@
 #include "constants_step.h"
 #include "list.h"
 #include "output_file.h"
+#include "run_account.h"
 
 // The entries of a run: the merged list that the save writes, and the keys
 // the output itself holds more than once, gathered with its entries and
@@ -24,10 +25,11 @@ bool take_output_entries(const char *output_name, output_file *output, run_entri
                          const console &io);
 
 // Settles the output's repeated keys and then merges every other input of
-// request into entries->merged. false, with the reason said on io, when
-// memory ran out: the merge is not whole.
+// request into entries->merged, each input merged and what was met counted
+// in *account. false, with the reason said on io, when memory ran out: the
+// merge is not whole.
 bool merge_inputs(const run_request &request, const output_file &output, run_entries *entries,
-                  const console &io);
+                  run_account *account, const console &io);
 
 // Writes constants and merged over the output. true when the output was
 // replaced; false, with the output as it was and the reason said on io,

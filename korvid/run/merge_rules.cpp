@@ -50,9 +50,11 @@ input_step look_at_input(const char *name, const char *output_name, const consol
   return INPUT_TO_READ;
 }
 
-void report_unreadable(const char *name, const console &io) {
-  console_print(io, "\n ERROR: File %s cannot be read.\n", shown(name).text);
+void report_unreadable(const char *name, int error, const console &io) {
+  const shown_text shown_name = shown(name);
+  console_print(io, "\n ERROR: File %s cannot be read.\n", shown_name.text);
   skip_input(io);
+  console_note(io, "korvid: %s: %s; skipped\n", shown_name.text, why_not_read(name, error));
 }
 
 void pass_over(const console &io, const char *name, const batch_entry &entry, passed_over *passed) {
@@ -80,6 +82,10 @@ void pass_over(const console &io, const char *name, const batch_entry &entry, pa
 }
 
 void report_passed_over(const console &io, const char *name, const passed_over &passed) {
+  if (passed.no_stored_line) {
+    console_note(io, "korvid: %s %s\n", shown(name).text, NOT_DATABASE_PASSED_OVER);
+    return;
+  }
   char parts[4][160];
   int count = 0;
   if (passed.damaged > 0) {

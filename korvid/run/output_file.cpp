@@ -2,9 +2,11 @@
 // for korvid's merge, read.
 #include "output_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cmn_standard_streams.h"
 #include "console.h"
@@ -40,8 +42,17 @@ output_status take_lock(output_file *output) {
   }
   // No file can be made beside the output, so no merged file could be
   // saved there either.
-  return output->error == ENOENT || output->error == ENOTDIR ? OUTPUT_NO_FOLDER
-                                                             : OUTPUT_NOT_WRITABLE;
+  switch (output->error) {
+    case ENOENT:
+    case ENOTDIR:
+      return OUTPUT_NO_FOLDER;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return OUTPUT_FOLDER_CLOSED;
+    default:
+      return OUTPUT_NOT_WRITABLE;
+  }
 }
 
 output_status read_whole(output_file *output) {
@@ -172,9 +183,10 @@ namespace {
 // What a refusal's text names besides the fixed words.
 enum refusal_detail : int {
   NAMES_NOTHING,
-  NAMES_LOCK,            // the lock file's name
-  NAMES_LOCK_AND_ERROR,  // the lock file's name, then the system's reason
-  NAMES_ERROR,           // the system's reason
+  NAMES_LOCK,              // the lock file's name
+  NAMES_LOCK_AND_ERROR,    // the lock file's name, then the system's reason
+  NAMES_ERROR,             // the system's reason
+  NAMES_FOLDER_AND_ERROR,  // the output's folder, then the system's reason
 };
 
 struct refusal_text {
@@ -210,7 +222,25 @@ constexpr refusal_text REFUSALS[] = {
     {OUTPUT_UNREMOVABLE, NAMES_NOTHING,
      "is in a folder where files can be made but not removed, so it cannot be replaced (the "
      "file made beside it to find this out is left there)"},
+    {OUTPUT_DIRECTORY, NAMES_NOTHING, "is a directory"},
+    {OUTPUT_FOLDER_CLOSED, NAMES_FOLDER_AND_ERROR,
+     "cannot be saved: %s does not let a new file be made (%s)"},
 };
+
+// "the folder NAME", or "the current folder", of the output's target: its
+// folder part without the separator that ends it.
+void folder_words(const char *target, char *words, size_t size) {
+  char folder[REPLACE_PATH_SIZE];
+  directory_of(target, folder);
+  size_t length = std::strlen(folder);
+  while (length > 1 && (folder[length - 1] == '/' || folder[length - 1] == '\\')) --length;
+  folder[length] = '\0';
+  if (std::strcmp(folder, ".") == 0) {
+    std::snprintf(words, size, "the current folder");
+  } else {
+    std::snprintf(words, size, "the folder %s", shown(folder).text);
+  }
+}
 
 }  // namespace
 
@@ -233,8 +263,23 @@ void output_refusal_text(output_status status, const output_file &output, char *
       case NAMES_ERROR:
         std::snprintf(why, size, refusal.format, error);
         return;
+      case NAMES_FOLDER_AND_ERROR: {
+        char folder[sizeof(shown_text) + 32];
+        folder_words(output.target, folder, sizeof folder);
+        std::snprintf(why, size, refusal.format, folder, error);
+        return;
+      }
     }
   }
+}
+
+std::string command_word(const char *name) {
+  bool plain = name[0] != '\0';
+  for (const char *c = name; *c != '\0' && plain; ++c) {
+    plain =
+        std::isalnum(static_cast<unsigned char>(*c)) != 0 || std::strchr("._/-+", *c) != nullptr;
+  }
+  return plain ? std::string(name) : "\"" + std::string(name) + "\"";
 }
 
 void report_output_refusal(output_status status, const output_file &output, const char *name,
@@ -243,7 +288,8 @@ void report_output_refusal(output_status status, const output_file &output, cons
   output_refusal_text(status, output, why, sizeof why);
   console_print(io, "\n\nERROR: output file %s %s; nothing was merged.\n", shown(name).text, why);
   if (status == OUTPUT_DAMAGED) {
-    cmn_print(io.err, "korvid: %s: byte %zu: %s\n", shown(name).text, output.verdict.offset,
-              output.verdict.reason);
+    console_note(io, "korvid: %s: byte %zu: %s; run korvid-cat --check %s to see the damage\n",
+                 shown(name).text, output.verdict.offset, output.verdict.reason,
+                 shown(command_word(name).c_str()).text);
   }
 }

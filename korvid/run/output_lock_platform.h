@@ -34,8 +34,8 @@ void lock_release(output_lock *lock);
 void remove_lock_in_interrupt();
 
 // What the output target is: OUTPUT_TAKEN for a regular file or none yet,
-// OUTPUT_NOT_REGULAR for a FIFO, a device or a socket, OUTPUT_UNREADABLE
-// for a directory or what cannot be told.
+// OUTPUT_NOT_REGULAR for a FIFO, a device or a socket, OUTPUT_DIRECTORY
+// for a directory, OUTPUT_UNREADABLE for what cannot be told.
 output_status output_kind(const char *target);
 
 // What would keep a file made beside target from being removed again,

@@ -204,7 +204,7 @@ output_status output_kind(const char *target) {
     return errno == ENOENT || errno == ENOTDIR ? OUTPUT_TAKEN : OUTPUT_UNREADABLE;
   }
   if (S_ISREG(status.st_mode)) return OUTPUT_TAKEN;
-  return S_ISDIR(status.st_mode) ? OUTPUT_UNREADABLE : OUTPUT_NOT_REGULAR;
+  return S_ISDIR(status.st_mode) ? OUTPUT_DIRECTORY : OUTPUT_NOT_REGULAR;
 }
 
 // Before anything is made beside the output (the lock file first of all):

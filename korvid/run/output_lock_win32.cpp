@@ -33,6 +33,9 @@ lock_result failed(DWORD code) {
     case ERROR_PATH_NOT_FOUND:
       errno = ENOENT;  // no such folder
       break;
+    case ERROR_WRITE_PROTECT:
+      errno = EROFS;
+      break;
     default:
       errno = EIO;
       break;
@@ -109,7 +112,7 @@ output_status output_kind(const char *target) {
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? OUTPUT_TAKEN
                                                                         : OUTPUT_UNREADABLE;
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OUTPUT_UNREADABLE;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OUTPUT_DIRECTORY;
   const HANDLE file = CreateFileW(name.text, FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);

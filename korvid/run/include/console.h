@@ -23,6 +23,10 @@ console standard_console();
 // Prints to io.out, as fprintf does; flushed at once when io.flush_lines.
 void console_print(const console &io, const char *format, ...) CMN_PRINTF_LIKE(2, 3);
 
+// Prints a note to io.err, after what io.out holds so far has gone out, so
+// that on one terminal the note stands where it happened.
+void console_note(const console &io, const char *format, ...) CMN_PRINTF_LIKE(2, 3);
+
 // Answers in a row that settle no question before a dialogue stops asking,
 // as at the end of input. Someone at the console settles a question within
 // a few answers; a stream that never does (`yes`, /dev/zero, a file of

@@ -18,8 +18,13 @@ enum input_step : int {
 };
 input_step look_at_input(const char *name, const char *output_name, const console &io);
 
-// Said on io.out when an input to be read could not be read: skipped.
-void report_unreadable(const char *name, const console &io);
+// Said on io.out when an input to be read could not be read: skipped. Why
+// (error, the errno its reading left) is said on io.err.
+void report_unreadable(const char *name, int error, const console &io);
+
+// What korvid and korvid-cat say of a file that holds no stored line at
+// all, after its name: one set of words for both.
+constexpr char NOT_DATABASE_PASSED_OVER[] = "is not a database file; passed over";
 
 // What a file held besides its entries and its first line's constants,
 // which the merge passes over.
@@ -30,6 +35,7 @@ struct passed_over {
   long too_long;         // entries with a key or value longer than TEXT_MAX
   long later_constants;  // constants lines after the first line
   size_t tail_bytes;     // bytes after the last stored line
+  bool no_stored_line;   // bytes and not one stored line in them: no database file
 };
 
 // A batch entry that is no entry to merge (ENTRY_TOO_LONG, ENTRY_DAMAGED,
@@ -40,5 +46,6 @@ void pass_over(const console &io, const char *name, const batch_entry &entry, pa
 // One line on io.err, when anything was passed over: "korvid: NAME: passed
 // over 2 damaged stored lines (the first at byte 67: ...), 1 entry too long
 // to keep, 1 constants line after the first line and 5 bytes after the last
-// stored line".
+// stored line"; for bytes without one stored line, "korvid: NAME is not a
+// database file; passed over".
 void report_passed_over(const console &io, const char *name, const passed_over &passed);

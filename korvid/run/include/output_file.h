@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "console.h"
 #include "db_check.h"
@@ -36,6 +37,8 @@ enum output_status : int {
   OUTPUT_NO_FOLDER = -17,        // its folder does not exist
   OUTPUT_MOUNT_POINT = -18,      // something is mounted there: no rename replaces it
   OUTPUT_UNREMOVABLE = -19,      // a file made beside it cannot be removed, nor the save renamed
+  OUTPUT_DIRECTORY = -20,        // a directory
+  OUTPUT_FOLDER_CLOSED = -21,    // its folder lets no new file be made (no permission, read-only)
 };
 
 constexpr intptr_t LOCK_NO_HANDLE = -1;
@@ -53,7 +56,8 @@ struct output_file {
   file_identity identity;          // what was read; exists is false for a new file
   file_bytes bytes;                // its whole content (take_output only)
   output_lock lock;
-  int error;                 // errno of a lock that could not be taken
+  int error;                 // errno of a lock that could not be taken, or of a file that
+                             // could not be made beside it
   database_verdict verdict;  // of its bytes, once judged
 };
 
@@ -85,6 +89,10 @@ void release_output(output_file *output);
 // What a refusal says of the output, as in "output file NAME WHY": "is
 // being merged by another run" and so on, into why (size bytes).
 void output_refusal_text(output_status status, const output_file &output, char *why, size_t size);
+
+// name as a word of a command to type: as it is, or in double quotes when
+// it holds what a shell would split or read otherwise.
+std::string command_word(const char *name);
 
 // korvid's words for a refused output, named name: "ERROR: output file
 // NAME WHY; nothing was merged." on io.out, and for a damaged one where its

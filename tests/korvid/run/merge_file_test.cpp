@@ -24,10 +24,11 @@ class FileMergeTest : public ScriptedMergeTest {
                            const std::string &answers) {
     ScriptedConsole console(dir_, answers);
     EXPECT_TRUE(console.ready());
+    merge_tally tally{};
     for (const std::string &piece : pieces) {
       EXPECT_EQ(merge_database_bytes(console.io(), "in.bin",
                                      reinterpret_cast<const unsigned char *>(piece.data()),
-                                     piece.size(), list),
+                                     piece.size(), list, &tally),
                 MERGE_DONE);
     }
     return console.output();

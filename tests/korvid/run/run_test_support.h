@@ -79,18 +79,20 @@ class ScriptedMergeTest : public DialogueScratchDir {
  protected:
   // Merges the database bytes into list with the given answers on standard
   // input; gives what went to standard output. What went to standard error
-  // is left in notes_.
+  // is left in notes_, what the merge met in tally_.
   std::string merge(const std::string &bytes, list_header *list, const std::string &answers = "",
                     const char *name = "in.bin") {
     ScriptedConsole console(dir_, answers);
     EXPECT_TRUE(console.ready());
+    tally_ = merge_tally{};
     EXPECT_EQ(merge_database_bytes(console.io(), name,
                                    reinterpret_cast<const unsigned char *>(bytes.data()),
-                                   bytes.size(), list),
+                                   bytes.size(), list, &tally_),
               MERGE_DONE);
     notes_ = console.notes();
     return console.output();
   }
 
   std::string notes_;
+  merge_tally tally_{};  // what the last merge met
 };

@@ -1,0 +1,9 @@
+// The POSIX build's part of korvid's help.
+#include "help_platform.h"
+
+const char *help_platform_lines() {
+  return "  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP); the output was not replaced\n"
+         "\n"
+         "The manual: man korvid; korvid-cat shows, checks and plans database files\n"
+         "(man korvid-cat).\n";
+}
