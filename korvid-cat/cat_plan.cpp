@@ -8,6 +8,7 @@
 // ask) where every answer keeps the entry already held. The third tells
 // which duplicates korvid asks about; the first two what each standing
 // choice keeps.
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,6 +22,7 @@
 #include "cmn_memory.h"
 #include "cmn_standard_streams.h"
 #include "command_line.h"
+#include "const_reader.h"
 #include "entry_batch.h"
 #include "entry_fields.h"
 #include "file_load.h"
@@ -33,18 +35,29 @@ namespace {
 
 constexpr size_t NO_TEXT = SIZE_MAX;
 
+// The constants a merged file begins with when its output has none.
+constexpr char DEFAULT_CONSTANTS[] = "0.010000,0.010000,0.010000,0.010000,0.010000";
+
 // The value each followed run holds for a key, as offsets into the plan's
 // texts.
 struct held_values {
   size_t asked;     // always ask, every answer keeping the entry held: the first value
   size_t latest;    // standing choice 1
   size_t earliest;  // standing choice 2
+  size_t file;      // the file the first value came from, by its number in reading order
 };
 
 struct file_counts {
   long added;
   long identical;
   long asked;
+};
+
+// A file the run reads: its name as shown, and how many keys it adds (for
+// the output, the entries it holds).
+struct file_read {
+  std::string name;
+  long added;
 };
 
 // Values kept in blocks that never move: a value is written once and found
@@ -89,12 +102,12 @@ struct plan_run {
   plan_texts texts;   // the values held, each NUL-terminated
   long entries;
   long questions;
-  std::vector<std::pair<std::string, long>> added_per_file;
-  pending_lines pending;   // not yet written to out
-  record_writer *records;  // PLAN_AS_RECORDS: where each entry goes
-  const char *side;        // of the file read: "output" or "input"
-  const char *file;        // its name
-  size_t line;             // the stored line of the entry read
+  std::vector<file_read> files;  // in reading order, the output first when it exists
+  pending_lines pending;         // not yet written to out
+  record_writer *records;        // PLAN_AS_RECORDS: where each entry goes
+  bool output_side;              // the file read is the output
+  const char *file;              // its name
+  size_t line;                   // the stored line of the entry read
 };
 
 const char *text_at(const plan_run &plan, size_t at) {
@@ -166,22 +179,51 @@ bool counts_shown(const plan_run &plan) {
   return plan.form == PLAN_LINES || plan.form == PLAN_SUMMARY;
 }
 
-// One entry as a plan record: what it does, the value held before it (but
-// for an added one) and what each standing choice holds after it, without
-// the padding of decoding.
+const char *side_of(const plan_run &plan) {
+  return plan.output_side ? "output" : "input";
+}
+
+// The value held before an entry, and the file it came from, for its
+// record; null for an entry whose key is new.
+struct held_before {
+  const char *value;
+  const char *file;
+};
+
+// One entry as a plan record: what it does, the value held before it and
+// its file (but for an entry of a new key) and what each standing choice
+// holds after it, without the padding of decoding.
 void record_entry(plan_run &plan, const char *key, const char *action, const char *value,
-                  const char *held, const char *latest, const char *earliest) {
+                  const held_before &held, const char *latest, const char *earliest) {
   record_writer *records = plan.records;
   begin_record(records);
-  record_text(records, PLAN_SIDE, plan.side);
+  record_text(records, PLAN_SIDE, side_of(plan));
   record_text(records, PLAN_FILE, plan.file);
   record_number(records, PLAN_LINE, plan.line);
   record_text(records, PLAN_KEY, key);
   record_text(records, PLAN_ACTION, action);
   record_text(records, PLAN_VALUE, value, unpadded_length(value));
-  if (held != nullptr) record_text(records, PLAN_HELD, held, unpadded_length(held));
+  if (held.value != nullptr) {
+    record_text(records, PLAN_HELD, held.value, unpadded_length(held.value));
+    record_text(records, PLAN_HELD_FILE, held.file);
+  }
   record_text(records, PLAN_LATEST, latest, unpadded_length(latest));
   record_text(records, PLAN_EARLIEST, earliest, unpadded_length(earliest));
+  end_record(records);
+}
+
+// A record of the output itself, or of a constants line: side, file, the
+// stored line when there is one (0 for none), the action and its value.
+void record_fact(plan_run &plan, const char *file, size_t line, const char *action,
+                 const char *value) {
+  record_writer *records = plan.records;
+  begin_record(records);
+  record_text(records, PLAN_SIDE, side_of(plan));
+  record_text(records, PLAN_FILE, file);
+  if (line > 0) record_number(records, PLAN_LINE, line);
+  if (value != nullptr) record_text(records, PLAN_KEY, CONST_KEYWORD);
+  record_text(records, PLAN_ACTION, action);
+  if (value != nullptr) record_text(records, PLAN_VALUE, value, unpadded_length(value));
   end_record(records);
 }
 
@@ -218,18 +260,26 @@ size_t after_choice(plan_run &plan, date_choice choice, size_t held, met_value &
   return value.at;
 }
 
+// The file being read, by its number in reading order.
+size_t file_number(const plan_run &plan) {
+  return plan.files.size() - 1;
+}
+
+// An entry of a new key: one the output holds ("  key,value"), or one an
+// input adds ("+ key,value").
 void plan_new_key(plan_run &plan, const batch_entry &entry, file_counts *counts) {
   int number = static_cast<int>(plan.held.count);
   list_append(plan.keys, NATURE_STR_INT, entry.key, &number);
   const size_t at = keep_text(plan, entry.value);
-  hold_new_key(plan.held) = {at, at, at};
+  hold_new_key(plan.held) = {at, at, at, file_number(plan)};
   ++plan.entries;
   ++counts->added;
   if (plan.records != nullptr) {
-    record_entry(plan, entry.key, "added", entry.value, nullptr, entry.value, entry.value);
+    record_entry(plan, entry.key, plan.output_side ? "held" : "added", entry.value,
+                 held_before{nullptr, nullptr}, entry.value, entry.value);
   }
   if (lines_shown(plan)) {
-    say_entry(plan, "+ ", entry.key, entry.value);
+    say_entry(plan, plan.output_side ? "  " : "+ ", entry.key, entry.value);
     say(plan, "\n");
   }
 }
@@ -251,19 +301,26 @@ void plan_duplicate(plan_run &plan, const batch_entry &entry, int number, file_c
   } else {
     ++counts->identical;
   }
+  const std::string &held_file = plan.files[held.file].name;
   if (plan.records != nullptr) {
-    record_entry(plan, entry.key, asked ? "asked" : "identical", value, text_at(plan, held.asked),
+    record_entry(plan, entry.key, asked ? "asked" : "identical", value,
+                 held_before{text_at(plan, held.asked), held_file.c_str()},
                  text_at(plan, held.latest), text_at(plan, held.earliest));
   }
   if (!lines_shown(plan)) return;
   const char *first = text_at(plan, held.asked);
   if (asked) {
+    // Both sides of the question, each with the file it came from.
     say(plan, "? ");
     say(plan, entry.key);
     say(plan, ": held ");
     say_value(plan, first);
+    say(plan, " from ");
+    say(plan, held_file);
     say(plan, "; new ");
     say_value(plan, value);
+    say(plan, " from ");
+    say(plan, plan.files.back().name);
   } else {
     say_entry(plan, "= ", entry.key, value);
   }
@@ -279,6 +336,13 @@ void plan_duplicate(plan_run &plan, const batch_entry &entry, int number, file_c
   say(plan, "\n");
 }
 
+// The constants of the first line of bytes, when it is a constants line,
+// into constants (CONST_LINE_SIZE bytes): korvid keeps the output's and
+// uses no input's.
+bool first_constants(const unsigned char *bytes, size_t size, char *constants) {
+  return read_constants_bytes(bytes, size, constants) == CONSTANTS_FOUND;
+}
+
 // The entries of one file's bytes, a batch at a time, each key looked up
 // once as a merge looks it up. false when memory ran out.
 bool plan_entries(plan_run &plan, const char *name, const unsigned char *bytes, size_t size,
@@ -290,6 +354,11 @@ bool plan_entries(plan_run &plan, const char *name, const unsigned char *bytes, 
   entry_text first;
   db_reader first_line = make_reader(bytes, size);
   plan.line = read_stored_entry(&first_line, &first) == ENTRY_CONSTANTS ? 1 : 0;
+  char constants[CONST_LINE_SIZE];
+  if (plan.line == 1 && plan.records != nullptr && first_constants(bytes, size, constants)) {
+    record_fact(plan, name, 1, plan.output_side ? "constants_kept" : "constants_not_used",
+                constants);
+  }
   do {
     fill_batch(&reader, &batch);
     ready_batch_start(plan.keys, batch);
@@ -315,43 +384,101 @@ bool plan_entries(plan_run &plan, const char *name, const unsigned char *bytes, 
   return true;
 }
 
-// One file of the run, its counts said after its lines. The output's own
-// passed-over lines are none: korvid refuses a damaged output.
+// One file of the run, its counts said after its lines: the output's as
+// what it holds, an input's as what it adds. The output's own passed-over
+// lines are none: korvid refuses a damaged output.
 bool plan_file(plan_run &plan, const char *name, const unsigned char *bytes, size_t size,
                entry_batch &batch) {
   const std::string shown_name = shown(name).text;
-  if (lines_shown(plan)) say(plan, shown_name + ":\n");
+  if (lines_shown(plan))
+    say(plan, shown_name + (plan.output_side ? ", the output, holds:\n" : ":\n"));
   plan.file = name;
+  plan.files.push_back(file_read{shown_name, 0});
   file_counts counts{0, 0, 0};
   if (!plan_entries(plan, name, bytes, size, batch, &counts)) return false;
   if (counts_shown(plan)) {
-    say(plan, shown_name + ": " + std::to_string(counts.added) + " added, " +
+    say(plan, shown_name + ": " + std::to_string(counts.added) +
+                  (plan.output_side ? (counts.added == 1 ? " entry held, " : " entries held, ")
+                                    : " added, ") +
                   std::to_string(counts.identical) + " identical, " + std::to_string(counts.asked) +
                   " to ask about\n");
   }
-  plan.added_per_file.emplace_back(shown_name, counts.added);
+  plan.files.back().added = counts.added;
   return true;
 }
 
-void say_totals(plan_run &plan) {
-  if (!counts_shown(plan)) return;
-  std::string totals = "plan: " + std::to_string(plan.entries) + " entries in the result; added:";
-  for (size_t i = 0; i < plan.added_per_file.size(); ++i) {
-    totals += (i == 0 ? " " : ", ") + plan.added_per_file[i].first + " " +
-              std::to_string(plan.added_per_file[i].second);
+// An output that does not exist yet: the run makes it.
+void plan_new_output(plan_run &plan, const char *name) {
+  if (plan.records != nullptr) record_fact(plan, name, 0, "new", nullptr);
+  if (counts_shown(plan)) {
+    say(plan,
+        std::string(shown(name).text) + ", the output, does not exist: korvid makes it new\n");
   }
-  totals += "\nplan: " + std::to_string(plan.questions) +
-            (plan.questions == 1 ? " question" : " questions") +
-            " with 3 (always ask) when every answer keeps the entry already held; other answers "
-            "change which later duplicates differ\n";
+}
+
+// Whether the merged file keeps the output's own constants: else it gets
+// the defaults.
+bool keeps_own_constants(const output_file &output) {
+  char constants[CONST_LINE_SIZE];
+  return output.identity.exists &&
+         first_constants(output.bytes.data(), output.bytes.size(), constants);
+}
+
+// The constants the merged file begins with: the output's own, or the
+// defaults when it has none. An input's constants are never used.
+void say_constants(plan_run &plan, const char *name, const output_file &output) {
+  const bool kept = keeps_own_constants(output);
+  if (!counts_shown(plan)) return;
+  const std::string shown_name = shown(name).text;
+  say(plan, "plan: constants: " +
+                (kept ? shown_name + "'s own are kept"
+                      : std::string("the defaults ") + DEFAULT_CONSTANTS + ", as " + shown_name +
+                            (output.identity.exists ? " has none" : " is new")) +
+                "; the inputs' constants are not used\n");
+}
+
+void say_totals(plan_run &plan, bool output_exists) {
+  if (!counts_shown(plan)) return;
+  std::string totals = "plan: " + std::to_string(plan.entries) + " entries in the result";
+  size_t first_input = 0;
+  if (output_exists) {
+    totals += ": " + plan.files[0].name + " holds " + std::to_string(plan.files[0].added);
+    first_input = 1;
+  }
+  totals += first_input == plan.files.size() ? "; no input is read" : "; added:";
+  for (size_t i = first_input; i < plan.files.size(); ++i) {
+    totals += (i == first_input ? " " : ", ") + plan.files[i].name + " " +
+              std::to_string(plan.files[i].added);
+  }
+  totals += "\nplan: ";
+  if (plan.questions == 0) {
+    totals += "no questions: no duplicate differs from the entry held\n";
+  } else {
+    // The menu comes at the first duplicate that differs, the same in every
+    // run; after it, the runs part.
+    totals +=
+        "korvid asks for a standing choice at the first duplicate that differs; 1 or 2 (by "
+        "date) then settles every one, and 3 (always ask) puts " +
+        std::to_string(plan.questions) + (plan.questions == 1 ? " question" : " questions") +
+        " when every answer keeps the entry held (taking a new entry can change which "
+        "later duplicates differ)\n";
+  }
   say(plan, totals);
+}
+
+// An input the run reads that holds no stored line at all: passed over,
+// as korvid passes it over.
+bool holds_no_stored_line(const unsigned char *bytes, size_t size) {
+  size_t offset = 0;
+  stored_line line;
+  return size > 0 && read_stored_line(bytes, size, &offset, &line) == STORED_LINE_END;
 }
 
 // Every input of the request after the output, as the merge pass takes
 // them. false when memory ran out.
 bool plan_inputs(plan_run &plan, const run_request &request, entry_batch &batch) {
   file_bytes buffer;
-  plan.side = "input";
+  plan.output_side = false;
   const list_node *node = first_input_after_output(request);
   for (; node != nullptr; node = list_next(node)) {
     char name[NAME_SIZE] = {};
@@ -359,14 +486,20 @@ bool plan_inputs(plan_run &plan, const run_request &request, entry_batch &batch)
     if (look_at_input(name, request.output_name, plan.io) != INPUT_TO_READ) continue;
     switch (load_file(name, buffer)) {
       case FILE_LOADED:
-        if (!plan_file(plan, name, buffer.data(), buffer.size(), batch)) return false;
+        if (holds_no_stored_line(buffer.data(), buffer.size())) {
+          passed_over no_database{};
+          no_database.no_stored_line = true;
+          report_passed_over(plan.io, name, no_database);
+        } else if (!plan_file(plan, name, buffer.data(), buffer.size(), batch)) {
+          return false;
+        }
         continue;
       case FILE_NO_MEMORY:
         return false;
       case FILE_NOT_OPENED:
       case FILE_NOT_READ:
       case FILE_NOT_REGULAR:
-        report_unreadable(name, plan.io);
+        report_unreadable(name, errno, plan.io);
         continue;
     }
   }
@@ -382,13 +515,18 @@ int out_of_memory() {
 int plan_run_of(const run_request &request, const output_file &output, plan_run &plan) {
   const std::unique_ptr<entry_batch> batch(new (std::nothrow) entry_batch);
   if (batch == nullptr) return out_of_memory();
-  plan.side = "output";
+  plan.output_side = true;
+  if (!output.identity.exists) plan_new_output(plan, request.output_name);
+  if (plan.records != nullptr && !keeps_own_constants(output)) {
+    record_fact(plan, request.output_name, 0, "constants_default", DEFAULT_CONSTANTS);
+  }
   if (output.identity.exists &&
       !plan_file(plan, request.output_name, output.bytes.data(), output.bytes.size(), *batch)) {
     return out_of_memory();
   }
   if (!plan_inputs(plan, request, *batch)) return out_of_memory();
-  say_totals(plan);
+  say_totals(plan, output.identity.exists);
+  say_constants(plan, request.output_name, output);
   flush_lines(plan);
   if (plan.form == PLAN_QUIET) return plan.questions > 0 ? PLAN_WOULD_ASK : CAT_DONE;
   return CAT_DONE;
@@ -423,7 +561,7 @@ int cat_plan(int argc, char **argv, plan_form form, FILE *out, record_writer *re
   } else {
     list_header *keys = list_init();
     try {
-      plan_run plan{form, out, io, keys, {}, {}, 0, 0, {}, {}, records, "", "", 0};
+      plan_run plan{form, out, io, keys, {}, {}, 0, 0, {}, {}, records, true, "", 0};
       status = keys == nullptr ? out_of_memory() : plan_run_of(request, output, plan);
     } catch (const std::bad_alloc &) {
       status = out_of_memory();

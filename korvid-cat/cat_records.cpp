@@ -20,8 +20,8 @@ struct column_set {
 constexpr const char *PRINT_NAMES[] = {"file", "line", "key", "location", "date", "time", "text"};
 constexpr const char *CHECK_NAMES[] = {"file", "offset", "reason"};
 constexpr const char *DIFF_NAMES[] = {"key", "change", "old", "new"};
-constexpr const char *PLAN_NAMES[] = {"side",  "file", "line",   "key",     "action",
-                                      "value", "held", "latest", "earliest"};
+constexpr const char *PLAN_NAMES[] = {"side",  "file", "line",      "key",    "action",
+                                      "value", "held", "held_file", "latest", "earliest"};
 
 column_set columns_of(record_kind kind) {
   switch (kind) {

@@ -43,6 +43,7 @@ enum plan_column : int {
   PLAN_ACTION,
   PLAN_VALUE,
   PLAN_HELD,
+  PLAN_HELD_FILE,
   PLAN_LATEST,
   PLAN_EARLIEST,
 };

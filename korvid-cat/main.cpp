@@ -65,10 +65,12 @@ constexpr char USAGE[] =
     "%P) names the file in messages.\n"
     "--pack does not write a database to a terminal: redirect standard output.\n"
     "--plan takes korvid's own command line and reads its files as korvid would:\n"
-    "\"+ key,value\" for an entry a file adds, \"= key,value\" for an identical\n"
-    "duplicate, \"? key: held ...; new ...; latest keeps ...; earliest keeps ...\"\n"
-    "for one korvid asks about, each file's counts and the totals. --summary prints\n"
-    "only the counts; with -q it prints nothing and exits 1 when korvid would ask.\n"
+    "\"  key,value\" for an entry the output holds, \"+ key,value\" for one an input\n"
+    "adds, \"= key,value\" for an identical duplicate, \"? key: held ... from FILE;\n"
+    "new ... from FILE; latest keeps ...; earliest keeps ...\" for one korvid asks\n"
+    "about; each file's counts, the totals, the questions and the constants kept.\n"
+    "--summary prints only the counts; with -q it prints nothing and exits 1 when\n"
+    "korvid would ask.\n"
     "--format csv|jsonl gives records for other tools, for printing and for\n"
     "--check, --diff [--all] and --plan too: CSV with a header row and CR LF line\n"
     "ends, or JSON Lines. --pack --from csv|jsonl reads them back, or a\n"
@@ -151,6 +153,8 @@ int parse(int argc, char **argv, cat_request &request) {
       request.name = argv[++i];
     } else if (std::strcmp(argument, "-o") == 0) {
       if (i + 1 == argc) return bad_usage("-o needs a file to write");
+      // An empty name names no file: refused before anything is read.
+      if (argv[i + 1][0] == '\0') return bad_usage("-o needs a file to write, not an empty name");
       request.output = argv[++i];
     } else if (std::strcmp(argument, "--prefer") == 0) {
       if (i + 1 == argc) return bad_usage("--prefer needs latest, earliest, ours or theirs");

@@ -304,7 +304,8 @@ def as_row(record, header):
 PRINT_HEADER = ["file", "line", "key", "location", "date", "time", "text"]
 CHECK_HEADER = ["file", "offset", "reason"]
 DIFF_HEADER = ["key", "change", "old", "new"]
-PLAN_HEADER = ["side", "file", "line", "key", "action", "value", "held", "latest", "earliest"]
+PLAN_HEADER = ["side", "file", "line", "key", "action", "value", "held", "held_file", "latest",
+               "earliest"]
 
 
 def line_of(record):
@@ -339,22 +340,35 @@ def check_diff(programs, old, new):
     assert expected == text.splitlines(), (expected, text)
 
 
+ENTRY_ACTIONS = ("held", "added", "identical", "asked")
+
+
 def check_plan(programs, command):
     status, _, records = both_formats(programs, ["--plan"] + command, PLAN_HEADER)
     text_status, text = programs.text(["--plan"] + command)
     assert status == text_status == 0
-    lines = [line for line in text.splitlines() if line[:2] in ("+ ", "= ", "? ")]
-    assert len(lines) == len(records), (lines, records)
-    for record, line in zip(records, lines):
+    lines = [line for line in text.splitlines() if line[:2] in ("  ", "+ ", "= ", "? ")]
+    entries = [record for record in records if record["action"] in ENTRY_ACTIONS]
+    assert len(lines) == len(entries), (lines, entries)
+    for record, line in zip(entries, lines):
         key, value = record["key"], record["value"]
-        if record["action"] == "added":
-            assert line == f"+ {key},{value}", (line, record)
+        if record["action"] in ("held", "added"):
+            mark = "  " if record["action"] == "held" else "+ "
+            assert line == f"{mark}{key},{value}", (line, record)
         elif record["action"] == "identical":
             assert line.startswith(f"= {key},{value}") and record["held"] == value, (line, record)
         else:
-            assert line == (f"? {key}: held {record['held']}; new {value}; latest keeps "
-                            f"{record['latest']}; earliest keeps {record['earliest']}"), (line,
-                                                                                         record)
+            assert line == (f"? {key}: held {record['held']} from {record['held_file']}; new "
+                            f"{value} from {record['file']}; latest keeps {record['latest']}; "
+                            f"earliest keeps {record['earliest']}"), (line, record)
+    # The constants: the output's kept, or the defaults; no input's used.
+    kept = "plan: constants: " + command[0] + "'s own are kept; the inputs' constants are not used"
+    constants = [record["action"] for record in records if record["action"] not in ENTRY_ACTIONS
+                 and record["action"] != "new"]
+    assert ("constants_kept" in constants) == (kept in text.splitlines()), (constants, text)
+    assert constants.count("constants_kept") + constants.count("constants_default") == 1, constants
+    made_new = f"{command[0]}, the output, does not exist: korvid makes it new"
+    assert (made_new in text.splitlines()) == any(r["action"] == "new" for r in records)
 
 
 def check_consumers(programs, seed):
