@@ -9,6 +9,7 @@
 #include "db_format.h"
 #include "korvid_cat.h"
 #include "line_codec.h"
+#include "merge_rules.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ int cat_export_file(const char *path, record_writer *records, FILE *err) {
   if (!cat_load(path, bytes, err)) return CAT_FILE_FAILED;
   const shown_text name = cat_name(path);
   if (!is_database_start(bytes.data(), bytes.size())) {
-    cmn_print(err, "korvid-cat: %s: not a database file\n", name.text);
+    cmn_print(err, "korvid-cat: %s %s\n", name.text, NOT_DATABASE_PASSED_OVER);
     return CAT_FILE_FAILED;
   }
   problem_list problems{err, "korvid-cat: ", name.text, 0};

@@ -261,7 +261,8 @@ int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_
   }
   const char *written = output == nullptr ? ours_path : output;
   if (!cat_claim_output(out.get(), written, err)) return MERGE3_TROUBLE;
-  const shown_text name = cat_name(options.name == nullptr ? written : options.name);
+  // The file written is named as an output: "-" there is standard output.
+  const shown_text name = options.name == nullptr ? cat_name_out(written) : shown(options.name);
   merge_run run{options, name, standard_console(), err, 0, false};
   run.io.program = "korvid-cat";
   keyed_files keyed = keyed_files_of({ours_path, theirs_path, base_path});

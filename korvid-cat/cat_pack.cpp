@@ -89,6 +89,52 @@ line_problem entry_problem(const std::string &line, const cmn_bytes &stored, boo
   return {line_damage_text(reader.damage), 0};
 }
 
+// The text the stored line of line reads back as, a character for each of
+// line's: a character outside space to z comes back as something else (a
+// space, or a neighbour changed by its carry), and a group of four spaces
+// as NULs, where every reader ends the line.
+std::string read_back(const std::string &line, const cmn_bytes &stored) {
+  std::string text(stored.size() + 1, '\0');
+  size_t length = 0;
+  line_to_ascii(stored.data(), stored.size() - TERMINATOR_SIZE, text.data(), text.size(), &length);
+  text.resize(std::max(length, line.size()));
+  return text;
+}
+
+// --lossy says what it packs: each run of characters that comes back
+// changed, with what it comes back as ("'\xC3\xA6' stored as '  '"), then
+// where the line's text ends early, if it does. The number of reports.
+int report_lossy(FILE *err, const char *source, long number, const std::string &line,
+                 const cmn_bytes &stored) {
+  const std::string back = read_back(line, stored);
+  const auto seen = [&back](size_t i) { return back[i] == '\0' ? ' ' : back[i]; };
+  int reports = 0;
+  for (size_t i = 0; i < line.size();) {
+    if (seen(i) == line[i]) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && seen(end) != line[end]) ++end;
+    std::string stored_as;
+    for (size_t k = i; k < end; ++k) stored_as += seen(k);
+    cmn_print(err, "korvid-cat: %s:%ld:%zu: '%s' stored as '%s'\n", source, number, i + 1,
+              shown(line.substr(i, end - i).c_str()).text, shown(stored_as.c_str()).text);
+    ++reports;
+    i = end;
+  }
+  // Where a group reads back as four spaces, the text ends for every reader.
+  const size_t ends = back.find('\0');
+  if (ends < line.size()) {
+    cmn_print(err, "korvid-cat: %s:%ld:%zu: %s; packed as it is\n", source, number, ends + 1,
+              ends + GROUP_SIZE <= line.size()
+                  ? "four spaces on a group boundary end the line there"
+                  : "spaces at the end of the line are lost");
+    ++reports;
+  }
+  return reports;
+}
+
 void report(FILE *err, const char *source, long number, const line_problem &problem, bool lossy) {
   cmn_print(err, "korvid-cat: %s:%ld", source, number);
   if (problem.column > 0) cmn_print(err, ":%zu", problem.column);
@@ -142,10 +188,20 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
         return CAT_FILE_FAILED;
       }
       line_problem problem = text_problem(line);
-      if (problem.reason == nullptr) problem = entry_problem(line, stored, number == 1);
-      if (problem.reason != nullptr) {
-        report(err, source, number, problem, lossy);
-        ++problems;
+      if (lossy && problem.reason != nullptr) {
+        // What comes back may still be no entry (a comma changed by a carry).
+        problems += report_lossy(err, source, number, line, stored);
+        problem = entry_problem(line, stored, number == 1);
+        if (problem.reason != nullptr) {
+          report(err, source, number, problem, lossy);
+          ++problems;
+        }
+      } else {
+        if (problem.reason == nullptr) problem = entry_problem(line, stored, number == 1);
+        if (problem.reason != nullptr) {
+          report(err, source, number, problem, lossy);
+          ++problems;
+        }
       }
       starts.push_back(content.size());
       content.insert(content.end(), stored.begin(), stored.end());

@@ -7,12 +7,13 @@
 #include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "korvid_cat.h"
+#include "merge_rules.h"
 
 int cat_print_file(const char *path, FILE *out, FILE *err) {
   file_bytes bytes;
   if (!cat_load(path, bytes, err)) return CAT_FILE_FAILED;
   if (!is_database_start(bytes.data(), bytes.size())) {
-    cmn_print(err, "korvid-cat: %s: not a database file\n", cat_name(path).text);
+    cmn_print(err, "korvid-cat: %s %s\n", cat_name(path).text, NOT_DATABASE_PASSED_OVER);
     return CAT_FILE_FAILED;
   }
   // Every line that reads as text is printed; a damaged one must still never
@@ -42,6 +43,9 @@ int cat_textconv_file(const char *path, FILE *out) {
     cmn_print(out, "{korvid-cat: not a database file: %zu bytes, SHA-256 %s}\n", bytes.size(), hex);
     return CAT_DONE;
   }
-  show_database(bytes.data(), bytes.size(), database_show{out, true, nullptr});
+  // git shows spaces that end a line as errors of white space, on every
+  // line that changed; they are no part of what a reader of the file sees.
+  show_database(bytes.data(), bytes.size(),
+                database_show{out, true, nullptr, nullptr, nullptr, true});
   return CAT_DONE;
 }

@@ -17,10 +17,11 @@ void marker(FILE *out, size_t offset, const char *what) {
   cmn_print(out, "{korvid-cat: byte %zu: %s}\n", offset, what);
 }
 
-void show_text(FILE *out, const judged_line &line, std::string &text) {
+void show_text(FILE *out, const judged_line &line, bool unpadded, std::string &text) {
   text.resize(line.text_size + 1);
   size_t length = 0;
   line_to_ascii(line.line.data, line.text_size, text.data(), text.size(), &length);
+  while (unpadded && length > 0 && text[length - 1] == ' ') --length;
   std::fwrite(text.data(), 1, length, out);
   std::fputc('\n', out);
 }
@@ -75,7 +76,7 @@ shown_database show_database(const unsigned char *bytes, size_t size, const data
   judged_line line;
   std::string text;
   while (walk_next_line(&walk, &line)) {
-    if (show.text != nullptr && line.readable) show_text(show.text, line, text);
+    if (show.text != nullptr && line.readable) show_text(show.text, line, show.unpadded, text);
     if (show.records != nullptr && line.readable) record_line(show, walk, line, text);
     if (show.text != nullptr && !line.readable && show.markers) {
       marker(show.text, line.problem_offset, line.problem);

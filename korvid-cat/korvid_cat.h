@@ -111,13 +111,17 @@ void end_problem_list(const problem_list &list);
 // "{korvid-cat: byte N: ...}" in place of what does not read as text, and
 // every problem of the one judgement on problems (not listed when null).
 // With records, each stored line that reads as text is a print record of
-// the file record_path too (record_stored_line).
+// the file record_path too (record_stored_line). unpadded: each text
+// without the spaces that end it, so that no line shown ends in white
+// space. They tell nothing: a decoded text fills its last group and holds
+// no group of four spaces, so two texts never differ by such spaces alone.
 struct database_show {
   FILE *text;
   bool markers;
   problem_list *problems;
   record_writer *records = nullptr;
   const char *record_path = nullptr;
+  bool unpadded = false;
 };
 struct shown_database {
   size_t problems;
@@ -165,10 +169,11 @@ int cat_plan_records(int argc, char **argv, record_format format);
 // no database file.
 int cat_print_file(const char *path, FILE *out, FILE *err);
 
-// git's textconv: cat_print_file's lines, with a marker line in place of
-// each stored line that does not read as text and of bytes after the last
-// one; for a file that is no database, one line with its size and SHA-256.
-// Always CAT_DONE, so that git can show every version of any .bin file.
+// git's textconv: cat_print_file's lines without the spaces that end
+// them, with a marker line in place of each stored line that does not read
+// as text and of bytes after the last one; for a file that is no database,
+// one line with its size and SHA-256. Always CAT_DONE, so that git can show
+// every version of any .bin file.
 int cat_textconv_file(const char *path, FILE *out);
 
 // Packs the text lines read from in (named source in messages, as shown)

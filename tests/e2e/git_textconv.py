@@ -12,6 +12,10 @@ Then a damaged database and a .bin file that is no database at all are
 committed and changed: the history must still show to its first commit,
 with a marker line where a stored line reads as no text and a fingerprint
 line for the other file, so that each change shows.
+
+No line git shows ends in white space, whatever padding decoding leaves:
+`git diff --check` is clean, and `git diff --color` marks no white space
+as an error.
 """
 import argparse
 import hashlib
@@ -25,14 +29,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import pack_line  # noqa: E402
 
 CONSTANTS = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"
-# Entry lines of 24 characters: a multiple of four, so that korvid-cat shows
-# them without padding spaces and they read here as written.
+# Lines of every length, so that decoding leaves one to three padding
+# spaces after some of them (the constants line, "kd"), and none after
+# others.
 FIRST = [CONSTANTS, "ka,Rome,2002-01-01,11:00", "kb,Oslo,2003-02-02,12:00",
          "kc,Bonn,2004-03-03,13:00"]
 SECOND = [CONSTANTS, "ka,Rome,2002-01-01,11:30", "kb,Oslo,2003-02-02,12:00",
-          "kc,Bonn,2004-03-03,13:00", "kd,Pisa,2005-04-04,14:00"]
+          "kc,Bonn,2004-03-03,13:00", "kd,Pisa,2005-04-04,14:00:59"]
 THIRD = [CONSTANTS, "ka,Rome,2002-01-01,11:30", "kc,Bonn,2004-03-03,13:00",
-         "kd,Pisa,2005-04-04,14:00"]
+         "kd,Pisa,2005-04-04,14:00:59"]
+# A colour git gives a white-space error (the default's red background).
+WHITESPACE_ERROR_COLOUR = "\x1b[41m"
 
 
 def write_database(path, lines, after=b""):
@@ -111,16 +118,23 @@ def main():
             attributes.write("*.bin diff=korvid\n")
 
         expect("git log -p, the second commit", body_lines(git("log", "-p", "-1", "--format=")),
-               [" " + CONSTANTS + " ",
+               [" " + CONSTANTS,
                 "-ka,Rome,2002-01-01,11:00", "+ka,Rome,2002-01-01,11:30",
                 " kb,Oslo,2003-02-02,12:00", " kc,Bonn,2004-03-03,13:00",
-                "+kd,Pisa,2005-04-04,14:00"])
+                "+kd,Pisa,2005-04-04,14:00:59"])
         expect("git log -p, the first commit",
                body_lines(git("log", "-p", "--format=", "HEAD~1", "-1")),
-               ["+" + line + (" " if line == CONSTANTS else "") for line in FIRST])
+               ["+" + line for line in FIRST])
         expect("git diff, the change in the work tree", body_lines(git("diff")),
-               [" " + CONSTANTS + " ", " ka,Rome,2002-01-01,11:30", "-kb,Oslo,2003-02-02,12:00",
-                " kc,Bonn,2004-03-03,13:00", " kd,Pisa,2005-04-04,14:00"])
+               [" " + CONSTANTS, " ka,Rome,2002-01-01,11:30", "-kb,Oslo,2003-02-02,12:00",
+                " kc,Bonn,2004-03-03,13:00", " kd,Pisa,2005-04-04,14:00:59"])
+        expect("lines git shows that end in white space",
+               [line for line in git("log", "-p").splitlines() + git("diff").splitlines()
+                if line.rstrip() != line], [])
+        expect("git diff --check", git("diff", "--check"), "")
+        expect("white space git colours as an error",
+               WHITESPACE_ERROR_COLOUR in git("-c", "color.diff=always", "diff") +
+               git("-c", "color.diff=always", "log", "-p"), False)
 
         # A damaged database and a file that is no database, committed and
         # changed: every version shows, and so does every change.
@@ -137,13 +151,14 @@ def main():
         expect("git log -p, the damaged database and the other file",
                body_lines(git("log", "-p", "-1", "--format=")),
                ["-" + fingerprint(old_image), "+" + fingerprint(new_image),
-                " ka,Rome,2002-01-01,11:30", " kc,Bonn,2004-03-03,13:00", " kd,Pisa,2005-04-04,14:00",
+                " ka,Rome,2002-01-01,11:30", " kc,Bonn,2004-03-03,13:00", " kd,Pisa,2005-04-04,14:00:59",
                 "+" + DAMAGE_MARKER, "+ke,Graz,2006-05-05,15:00"])
         expect("git log -p shows the history to its first commit",
                git("log", "-p", "--format=%s").count("+ka,Rome,2002-01-01,11:00"), 1)
         write_database(database, THIRD, DAMAGE)
         expect("git diff of the damaged database in the work tree", body_lines(git("diff")),
-               [" kc,Bonn,2004-03-03,13:00", " kd,Pisa,2005-04-04,14:00", " " + DAMAGE_MARKER, "-ke,Graz,2006-05-05,15:00"])
+               [" kc,Bonn,2004-03-03,13:00", " kd,Pisa,2005-04-04,14:00:59", " " + DAMAGE_MARKER,
+                "-ke,Graz,2006-05-05,15:00"])
     finally:
         shutil.rmtree(top, ignore_errors=True)
 
