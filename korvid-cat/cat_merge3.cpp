@@ -31,7 +31,8 @@ struct key_outcome {
 struct merge_run {
   const merge3_options &options;
   shown_text name;
-  console io;  // for --ask
+  std::string settle_to;  // what follows -o in the command that settles a conflict left
+  console io;             // for --ask
   FILE *err;
   long conflicts;
   bool unanswered;  // --ask met the end of its answers: nothing is written
@@ -228,7 +229,8 @@ void sum_up(const merge_run &run) {
     cmn_print(run.err,
               "korvid-cat: %s: %ld %s left, ours kept; settle %s with korvid-cat --merge3 "
               "BASE OURS THEIRS -o %s --ask (README: \"Settling a conflict\")\n",
-              run.name.text, count, conflicts, count == 1 ? "it" : "them", run.name.text);
+              run.name.text, count, conflicts, count == 1 ? "it" : "them",
+              shown(run.settle_to.c_str()).text);
   } else {
     cmn_print(run.err, "korvid-cat: %s: %ld %s settled by --prefer %s\n", run.name.text, count,
               conflicts, preference_name(run.options.preference));
@@ -263,7 +265,14 @@ int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_
   if (!cat_claim_output(out.get(), written, err)) return MERGE3_TROUBLE;
   // The file written is named as an output: "-" there is standard output.
   const shown_text name = options.name == nullptr ? cat_name_out(written) : shown(options.name);
-  merge_run run{options, name, standard_console(), err, 0, false};
+  // The command that settles what is left writes a file: the one named,
+  // or a file of the user's choosing when the result went to standard output.
+  const bool to_standard_output =
+      options.name == nullptr && std::strcmp(written, STANDARD_STREAM) == 0;
+  const std::string settle_to =
+      to_standard_output ? "OUT.bin"
+                         : command_word(options.name == nullptr ? written : options.name);
+  merge_run run{options, name, settle_to, standard_console(), err, 0, false};
   run.io.program = "korvid-cat";
   keyed_files keyed = keyed_files_of({ours_path, theirs_path, base_path});
   keyed.files[BASE].known_keys_only = true;

@@ -439,7 +439,8 @@ void say_constants(plan_run &plan, const char *name, const output_file &output) 
 
 void say_totals(plan_run &plan, bool output_exists) {
   if (!counts_shown(plan)) return;
-  std::string totals = "plan: " + std::to_string(plan.entries) + " entries in the result";
+  std::string totals = "plan: " + std::to_string(plan.entries) +
+                       (plan.entries == 1 ? " entry" : " entries") + " in the result";
   size_t first_input = 0;
   if (output_exists) {
     totals += ": " + plan.files[0].name + " holds " + std::to_string(plan.files[0].added);

@@ -228,6 +228,48 @@ TEST_F(DuplicateDialogueTest, StandingChoicesCompareDateNumbersAndKeepTheFirstWh
   }
 }
 
+// What the run's account says of a merge: each entry added, identical, or
+// kept or replaced, and each differing one settled by an answer, by the
+// standing choice or for want of answers.
+TEST_F(DuplicateDialogueTest, HowEachEntryWasSettledIsCounted) {
+  struct tally_case {
+    const char *what;
+    const char *answers;
+    merge_tally expected;
+  };
+  // Three keys whose new entries are later, an identical repeat and a new
+  // key, each line of 20 characters, which decode without padding.
+  const tally_case cases[] = {
+      {"standing choice 1", "1\n", {1, 1, 0, 3, 0, 3, 0, 1}},
+      {"standing choice 2", "2\n", {1, 1, 3, 0, 0, 3, 0, 2}},
+      {"asked, then no answers left", "3\n1\n2\n", {1, 1, 2, 1, 2, 0, 1, 0}},
+      {"asked, then the menu again and a standing choice", "3\n3\n2\n", {1, 1, 3, 0, 0, 3, 0, 2}},
+      {"an answer, then the menu, then an answer", "3\n2\n4\n3\n1\n2\n", {1, 1, 1, 2, 3, 0, 0, 0}},
+      {"no answers at all", "", {1, 1, 3, 0, 0, 0, 3, 0}},
+  };
+  const std::string bytes =
+      stored_lines({SECOND_LINE, "kk,a,2001-03-02,1:00", "m,b,2001-03-05,11:00",
+                    "new,x,2001-01-01,00:00", "n,b,2001-03-05,11:00"});
+  for (const tally_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    dup_dialogue_restart();
+    ScopedList list(entry_list{
+        {"k", FIRST_VALUE}, {"kk", "a,2001-03-02,1:00"}, {"m", FIRST_VALUE}, {"n", FIRST_VALUE}});
+    merge(bytes, list.get(), c.answers);
+    const merge_tally &t = tally_;
+    const merge_tally &e = c.expected;
+    EXPECT_EQ(t.added, e.added);
+    EXPECT_EQ(t.identical, e.identical);
+    EXPECT_EQ(t.kept, e.kept);
+    EXPECT_EQ(t.replaced, e.replaced);
+    EXPECT_EQ(t.asked, e.asked);
+    EXPECT_EQ(t.by_choice, e.by_choice);
+    EXPECT_EQ(t.unanswered, e.unanswered);
+    EXPECT_EQ(t.choice, e.choice);
+    EXPECT_EQ(list.get()->num, 5);
+  }
+}
+
 TEST_F(DuplicateDialogueTest, SelectionShowsFieldsWholeWithDecodingSpaces) {
   dup_set = 3;
   const std::string long_date = "2001-03-02" + std::string(90, 'd');

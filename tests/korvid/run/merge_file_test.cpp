@@ -190,6 +190,36 @@ TEST_F(FileMergeTest, WhatAFileHoldsBesidesEntriesIsNotedOnceOnStandardError) {
   }
 }
 
+// Bytes without a single stored line (a text file, noise named .bin) are no
+// database file: said so, in the words korvid-cat uses too, and merged as
+// nothing. An empty file is a database of no entries.
+TEST_F(FileMergeTest, BytesWithoutAStoredLineAreNoDatabaseFile) {
+  struct no_database_case {
+    const char *what;
+    std::string bytes;
+  };
+  const no_database_case cases[] = {
+      {"text", "my notes, no database\n"},
+      {"noise", std::string("\xff\x00\xff\x00\x01\x02", 6)},
+      {"a stored line cut short", stored("k1,x").substr(0, 10)},
+  };
+  for (const no_database_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedList list(entry_list{{"k", "v"}});
+    ScriptedConsole console(dir_, "");
+    merge_tally tally{};
+    EXPECT_EQ(merge_database_bytes(console.io(), "in.bin",
+                                   reinterpret_cast<const unsigned char *>(c.bytes.data()),
+                                   c.bytes.size(), list.get(), &tally),
+              MERGE_NOT_DATABASE);
+    EXPECT_EQ(console.notes(), "korvid: in.bin is not a database file; passed over\n");
+    EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", "v"}}));
+  }
+  ScopedList list;
+  EXPECT_EQ(merge("", list.get()), "");
+  EXPECT_EQ(notes_, "");
+}
+
 // --- A file of many batches ------------------------------------------------
 
 // Keys repeat with other dates, so that the dialogue asks, answered one
@@ -232,6 +262,13 @@ TEST_F(FileMergeTest, FilesThatCannotBeReadGiveMinusOneAndLeaveTheListAlone) {
   ScopedList list(entry_list{{"k", "v"}});
   EXPECT_EQ(kv_crypt_binary_to_list(path("missing.bin").c_str(), list.get()), -1);
   EXPECT_EQ(kv_crypt_binary_to_list(dir_.string().c_str(), list.get()), -1);  // a directory
+  EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", "v"}}));
+}
+
+TEST_F(FileMergeTest, AFileWithoutAStoredLineReadsAsOneWithoutEntries) {
+  write_bytes(path("notes.bin"), "my notes\n");
+  ScopedList list(entry_list{{"k", "v"}});
+  EXPECT_EQ(kv_crypt_binary_to_list(path("notes.bin").c_str(), list.get()), 0);
   EXPECT_EQ(entries_of(list.get()), (entry_list{{"k", "v"}}));
 }
 
