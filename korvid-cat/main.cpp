@@ -290,7 +290,8 @@ int check_request(const cat_request &request) {
       written != nullptr && ends_in_bin_of_other_case(written)) {
     return bad_usage(std::string(shown(written).text) +
                      ": the name of a file written must end in .bin in lower case, as korvid "
-                     "takes it");
+                     "takes it" +
+                     other_name_hint(written));
   }
   switch (request.mode) {
     case MODE_PACK:

@@ -160,6 +160,10 @@ bool is_device_name(const char *) {
   return false;
 }
 
+bool other_name_of_file(const char *, char *) {
+  return false;
+}
+
 size_t directory_length(const char *name) {
   const char *slash = std::strrchr(name, '/');
   return slash == nullptr ? 0 : static_cast<size_t>(slash - name) + 1;

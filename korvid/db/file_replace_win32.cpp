@@ -321,6 +321,14 @@ int resolve_target(const char *path, char *target, char *error) {
   return entry.empty() ? 0 : name_target(path, entry, target, error);
 }
 
+bool other_name_of_file(const char *name, char *own) {
+  char error[REPLACE_ERROR_SIZE];
+  if (resolve_target(name, own, error) != 0) return false;
+  const DWORD attributes = GetFileAttributesW(cmn_wide(own).text);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         std::strcmp(own, name) != 0;
+}
+
 int platform_create_new(const char *name, intptr_t *handle, char *error) {
   // Delete sharing lets an interrupt remove the file while it is open.
   // Its access list is set through the handle (platform_keep_mode).

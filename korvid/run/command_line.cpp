@@ -11,6 +11,7 @@
 #include "db_format.h"
 #include "file_load.h"
 #include "file_names.h"
+#include "file_replace.h"
 #include "help_platform.h"
 #include "korvid.h"
 #include "run_memory.h"
@@ -227,6 +228,12 @@ bool holds_bin_only_in_other_case(const char *name) {
   return false;
 }
 
+std::string other_name_hint(const char *name) {
+  char own[REPLACE_PATH_SIZE];
+  if (!other_name_of_file(name, own)) return "";
+  return std::string("; it is another name of ") + shown(own).text + ": give that name";
+}
+
 void usage(const console &io) {
   console_print(io, "\n\nUSAGE: tessun outfile [-z] [-f filename] [file1.bin file2.bin ...]");
   console_print(io, "\n  outfile     - output file to which input files will be appended");
@@ -256,8 +263,8 @@ request_outcome gather_run_request(int argc, char **argv, const console &io, run
   if (!has_bin_suffix(request.output_name)) {
     console_print(io, "\n\nERROR: outfile must have suffix of '.bin' \n");
     if (ends_in_bin_of_other_case(request.output_name)) {
-      cmn_print(io.err, "korvid: %s: the name must end in .bin in lower case\n",
-                shown(request.output_name).text);
+      cmn_print(io.err, "korvid: %s: the name must end in .bin in lower case%s\n",
+                shown(request.output_name).text, other_name_hint(request.output_name).c_str());
     }
     return REQUEST_UNUSABLE;
   }

@@ -42,8 +42,8 @@ input_step look_at_input(const char *name, const char *output_name, const consol
     console_print(io, "\n ERROR: File %s is not correct name format (*.bin).\n", shown(name).text);
     skip_input(io);
     if (holds_bin_only_in_other_case(name)) {
-      cmn_print(io.err, "korvid: %s: skipped: an input's name must hold .bin in lower case\n",
-                shown(name).text);
+      cmn_print(io.err, "korvid: %s: skipped: an input's name must hold .bin in lower case%s\n",
+                shown(name).text, other_name_hint(name).c_str());
     }
     return INPUT_SKIPPED;
   }

@@ -19,6 +19,14 @@ bool system_takes_name(const char *text, size_t length);
 // own.
 bool is_device_name(const char *name);
 
+// The name that the file name names has of its own, into own
+// (REPLACE_PATH_SIZE bytes), when it differs from name: in the Windows
+// build, a name typed in another case than the file has, or as its short
+// (8.3) name, names that file under its own name. false when name is the
+// file's own name, names nothing or is a link, and always in the POSIX
+// build, where a file has no other name of that kind.
+bool other_name_of_file(const char *name, char *own);
+
 // Length of the directory part of name, its last separator included; 0
 // when it has none.
 size_t directory_length(const char *name);

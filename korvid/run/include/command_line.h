@@ -1,6 +1,8 @@
 // The command line of a run: korvid outfile [-z] [-f filename] [file1.bin ...]
 #pragma once
 
+#include <string>
+
 #include "console.h"
 #include "list.h"
 
@@ -30,6 +32,11 @@ bool ends_in_bin_of_other_case(const char *name);
 // Whether name holds ".bin" only in other letters than lower case: an
 // input korvid skips for the case of its suffix alone.
 bool holds_bin_only_in_other_case(const char *name);
+
+// What to say after a name refused for the case of its suffix when it is
+// another name of a file (Windows: a short name, or the name in another
+// case): "; it is another name of FILE: give that name", or "".
+std::string other_name_hint(const char *name);
 
 // Prints the usage text.
 void usage(const console &io);
