@@ -425,15 +425,18 @@ bool keeps_own_constants(const output_file &output) {
 }
 
 // The constants the merged file begins with: the output's own, or the
-// defaults when it has none. An input's constants are never used.
-void say_constants(plan_run &plan, const char *name, const output_file &output) {
+// defaults when it has none, zoomed when -z asks for it. An input's
+// constants are never used.
+void say_constants(plan_run &plan, const char *name, const output_file &output, bool zoomed) {
   const bool kept = keeps_own_constants(output);
+  if (plan.records != nullptr && zoomed) record_fact(plan, name, 0, "constants_zoomed", nullptr);
   if (!counts_shown(plan)) return;
   const std::string shown_name = shown(name).text;
   say(plan, "plan: constants: " +
                 (kept ? shown_name + "'s own are kept"
                       : std::string("the defaults ") + DEFAULT_CONSTANTS + ", as " + shown_name +
                             (output.identity.exists ? " has none" : " is new")) +
+                (zoomed ? ", zoomed by the value -z asks for" : "") +
                 "; the inputs' constants are not used\n");
 }
 
@@ -527,7 +530,8 @@ int plan_run_of(const run_request &request, const output_file &output, plan_run 
   }
   if (!plan_inputs(plan, request, *batch)) return out_of_memory();
   say_totals(plan, output.identity.exists);
-  say_constants(plan, request.output_name, output);
+  plan.output_side = true;  // the constants are the output's
+  say_constants(plan, request.output_name, output, request.zoom_flag != 0);
   flush_lines(plan);
   if (plan.form == PLAN_QUIET) return plan.questions > 0 ? PLAN_WOULD_ASK : CAT_DONE;
   return CAT_DONE;

@@ -207,7 +207,7 @@ void report_ignored_arguments(int argc, char **argv, int list_at, const console 
   for (int i = first; i < argc && i < first + NAMED_MAX; ++i) {
     named += std::string(i == first ? "" : ", ") + shown(argv[i]).text;
   }
-  if (count > NAMED_MAX) named += " and " + std::to_string(count - NAMED_MAX) + " more";
+  if (count > NAMED_MAX) named += " and " + std::to_string(count - NAMED_MAX) + " more arguments";
   console_note(io, "korvid: %s after -f %s %s not read: -f ends the command line\n", named.c_str(),
                shown(argv[list_at]).text, count == 1 ? "is" : "are");
 }
