@@ -114,16 +114,15 @@ TEST_F(FileLoadTest, LoadFileFailsOnMissingFileAndDirectory) {
   EXPECT_EQ(load_file(path("missing.bin").c_str(), bytes), FILE_NOT_OPENED);
   EXPECT_TRUE(bytes.empty());
 
-  // A directory opens on Linux and fails at the first read (EISDIR); the
-  // Windows runtime refuses to open it. Never an empty file.
+  // A directory is never an empty file, and is told as a directory in both
+  // builds: Linux opens it and fails at the first read, the Windows runtime
+  // refuses to open it and says only that access is denied.
   fs::create_directory(dir_ / "dir.bin");
   bytes = {1, 2, 3};
-  const file_load_status status = load_file(path("dir.bin").c_str(), bytes);
-#ifdef _WIN32
-  EXPECT_EQ(status, FILE_NOT_OPENED);
-#else
-  EXPECT_EQ(status, FILE_NOT_READ);
-#endif
+  errno = 0;
+  EXPECT_EQ(load_file(path("dir.bin").c_str(), bytes), FILE_NOT_READ);
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_STREQ(why_not_read(path("dir.bin").c_str(), errno), "is a directory");
   EXPECT_TRUE(bytes.empty());
 }
 
