@@ -279,7 +279,12 @@ std::string command_word(const char *name) {
     plain =
         std::isalnum(static_cast<unsigned char>(*c)) != 0 || std::strchr("._/-+", *c) != nullptr;
   }
-  return plain ? std::string(name) : "\"" + std::string(name) + "\"";
+  std::string word(name);
+  if (!plain) {
+    word.insert(word.begin(), '"');
+    word.push_back('"');
+  }
+  return word;
 }
 
 void report_output_refusal(output_status status, const output_file &output, const char *name,
