@@ -53,10 +53,12 @@ struct file_counts {
   long asked;
 };
 
-// A file the run reads: its name as shown, and how many keys it adds (for
-// the output, the entries it holds).
+// A file the run reads: its name as shown and as given (for records, which
+// write names their own way), and how many keys it adds (for the output,
+// the entries it holds).
 struct file_read {
   std::string name;
+  std::string given;
   long added;
 };
 
@@ -301,10 +303,10 @@ void plan_duplicate(plan_run &plan, const batch_entry &entry, int number, file_c
   } else {
     ++counts->identical;
   }
-  const std::string &held_file = plan.files[held.file].name;
+  const file_read &held_file = plan.files[held.file];
   if (plan.records != nullptr) {
     record_entry(plan, entry.key, asked ? "asked" : "identical", value,
-                 held_before{text_at(plan, held.asked), held_file.c_str()},
+                 held_before{text_at(plan, held.asked), held_file.given.c_str()},
                  text_at(plan, held.latest), text_at(plan, held.earliest));
   }
   if (!lines_shown(plan)) return;
@@ -316,7 +318,7 @@ void plan_duplicate(plan_run &plan, const batch_entry &entry, int number, file_c
     say(plan, ": held ");
     say_value(plan, first);
     say(plan, " from ");
-    say(plan, held_file);
+    say(plan, held_file.name);
     say(plan, "; new ");
     say_value(plan, value);
     say(plan, " from ");
@@ -393,7 +395,7 @@ bool plan_file(plan_run &plan, const char *name, const unsigned char *bytes, siz
   if (lines_shown(plan))
     say(plan, shown_name + (plan.output_side ? ", the output, holds:\n" : ":\n"));
   plan.file = name;
-  plan.files.push_back(file_read{shown_name, 0});
+  plan.files.push_back(file_read{shown_name, name, 0});
   file_counts counts{0, 0, 0};
   if (!plan_entries(plan, name, bytes, size, batch, &counts)) return false;
   if (counts_shown(plan)) {

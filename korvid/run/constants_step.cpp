@@ -63,7 +63,8 @@ void note_zoom_cut(const console &io, const char *answer, const char *end) {
   // A decimal comma, as many locales write one: say how to write it here.
   std::string hint;
   if (end[0] == ',' && std::isdigit(static_cast<unsigned char>(end[1])) != 0) {
-    hint = " (decimals take a point: " + taken + "." + shown(end + 1).text + ")";
+    hint = std::string(" (decimals take a point: ") + shown(taken.c_str()).text + "." +
+           shown(end + 1).text + ")";
   }
   console_note(io,
                "korvid: zoom answer \"%s\" is read as %s: \"%s\" is no part of a number; "
