@@ -1,15 +1,18 @@
 # The documents installed beside the programs, made at build time into
 # ${CMAKE_BINARY_DIR}/doc. The POSIX build installs them in Debian's layout:
-# the manual pages, the changelog and the README compressed, the licence as a
-# machine-readable copyright file, the examples under the documentation
-# folder. The Windows build installs what a Windows user opens with a double
-# click: its own README and the licence as text with CR LF line ends, the
-# manual pages as HTML as they read for that build, and the examples.
+# the manual pages, the changelog, the README and its guides compressed, the
+# licence as a machine-readable copyright file, the examples under the
+# documentation folder. The Windows build installs what a Windows user opens
+# with a double click: its own README and the licence as text with CR LF line
+# ends, the manual pages as HTML as they read for that build, and the
+# examples.
 set(korvid_doc_dir ${CMAKE_BINARY_DIR}/doc)
 set(korvid_manual_pages ${PROJECT_SOURCE_DIR}/man/korvid.1 ${PROJECT_SOURCE_DIR}/man/korvid-cat.1)
 set(korvid_examples stations.bin north.bin south.bin inputs.txt merge.sql)
 list(TRANSFORM korvid_examples PREPEND ${PROJECT_SOURCE_DIR}/examples/)
 set(korvid_documents)
+# The guides for users (docs/), shipped with the Debian package.
+set(korvid_guides using git safety windows speed)
 
 # Makes ${korvid_doc_dir}/NAME from SOURCE with make_document.cmake's KIND;
 # further -D definitions may follow.
@@ -83,6 +86,14 @@ else()
                 ${korvid_doc_dir}/README.md.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${korvid_examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+  # The guides, in the folder the README's links name.
+  file(MAKE_DIRECTORY ${korvid_doc_dir}/docs)
+  foreach(guide IN LISTS korvid_guides)
+    korvid_document(docs/${guide}.md.gz gzip ${PROJECT_SOURCE_DIR}/docs/${guide}.md
+                    -DGZIP=${KORVID_GZIP})
+    install(FILES ${korvid_doc_dir}/docs/${guide}.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+  endforeach()
 endif()
 
 add_custom_target(korvid_documents ALL DEPENDS ${korvid_documents})

@@ -14,11 +14,15 @@ the command line or in a list file. It keeps one entry per key, asks on
 the console which of two differing entries to keep (or settles every
 duplicate by date after one answer), can scale the file's constants by a
 zoom factor, and replaces the output file only once the merged file is
-complete.
+complete. Before a run, korvid-cat --plan shows what korvid would do with
+the same command line, writing nothing.
 
-korvid-cat prints database files as text lines, packs text lines into a
-database file, checks files for damage and compares two files entry by
-entry; it also serves git as a text conversion for database files.]])
+korvid-cat prints database files as text lines, or with --format csv or
+--format jsonl as records for other tools; packs text lines or such
+records into a database file (--pack); checks files for damage
+(--check); compares two files entry by entry (--diff); plans a korvid
+run (--plan); merges three versions of a file by key, as git's merge
+driver (--merge3); and shows database files to git as text (--textconv).]])
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # The programs without their symbols and debugging sections.

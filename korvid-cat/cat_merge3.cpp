@@ -228,7 +228,7 @@ void sum_up(const merge_run &run) {
   if (run.options.preference == PREFER_NONE) {
     cmn_print(run.err,
               "korvid-cat: %s: %ld %s left, ours kept; settle %s with korvid-cat --merge3 "
-              "BASE OURS THEIRS -o %s --ask (README: \"Settling a conflict\")\n",
+              "BASE OURS THEIRS -o %s --ask (docs/git.md: \"Settling a conflict\")\n",
               run.name.text, count, conflicts, count == 1 ? "it" : "them",
               shown(run.settle_to.c_str()).text);
   } else {

@@ -3,6 +3,9 @@
 # this terminal about the entries that differ.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Builds compile as many files at once as CMAKE_BUILD_PARALLEL_LEVEL says, by
+# default as the machine has cores (demo.sh and test.sh alike).
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 scripts/install-deps.sh --build
 cmake --preset posix >/dev/null

@@ -2,6 +2,9 @@
 # Builds the POSIX, sanitizer and Windows configurations and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Builds compile as many files at once as CMAKE_BUILD_PARALLEL_LEVEL says, by
+# default as the machine has cores (demo.sh and test.sh alike).
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 scripts/install-deps.sh
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Database files merged by git, set up as the README says:
+"""Database files merged by git, set up as docs/git.md says:
 
     echo '*.bin diff=korvid merge=korvid' > .gitattributes
     git config diff.korvid.textconv 'korvid-cat --textconv'
@@ -12,7 +12,7 @@ differently on both sides stops with a conflict that names the file and the
 key, the working file holding our version, and a last line per file counts
 what is left; a deletion on one side is carried; with `--prefer latest` in
 the driver line that conflict merges cleanly and is counted. Then the
-README's way to settle a conflict: the three stages, `--merge3 ... --ask`
+docs/git.md's way to settle a conflict: the three stages, `--merge3 ... --ask`
 answered on standard input, `git add`: every clean change of both sides is
 kept, and only the conflicts are asked about, a deletion against a change
 among them.
@@ -37,7 +37,7 @@ class Repository:
         self.path = os.path.join(top, "repo")
         os.mkdir(self.path)
         # A repository of its own under a home of its own: no user or system
-        # setting takes part. korvid-cat is found on PATH, as the README's
+        # setting takes part. korvid-cat is found on PATH, as docs/git.md's
         # settings expect.
         self.env = dict(os.environ, HOME=top, GIT_CONFIG_NOSYSTEM="1", LC_ALL="C",
                         PATH=os.path.dirname(os.path.abspath(cat_program)) + os.pathsep +
@@ -146,7 +146,7 @@ def prefer_latest_in_the_driver_settles_the_conflict_and_counts_it(repo):
 
 
 def settle(repo, answers):
-    """The README's way to settle the conflicts of stations.bin."""
+    """docs/git.md's way to settle the conflicts of stations.bin."""
     for stage, name in ((1, "base.bin"), (2, "ours.bin"), (3, "theirs.bin")):
         with open(os.path.join(repo.path, name), "wb") as out:
             out.write(repo.run([repo.git_program, "show", f":{stage}:stations.bin"]).stdout)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Database files under git, set up as the README says:
+"""Database files under git, set up as docs/git.md says:
 
     git config diff.korvid.textconv 'korvid-cat --textconv'
     echo '*.bin diff=korvid' > .gitattributes
@@ -77,7 +77,7 @@ def main():
 
     top = tempfile.mkdtemp(prefix="korvid-git-")
     # A repository of its own under a home of its own: no user or system
-    # setting may take part. korvid-cat is found on PATH, as the README's
+    # setting may take part. korvid-cat is found on PATH, as docs/git.md's
     # one-word setting expects.
     env = dict(os.environ, HOME=top, GIT_CONFIG_NOSYSTEM="1", LC_ALL="C",
                PATH=os.path.dirname(os.path.abspath(args.cat_program)) + os.pathsep +

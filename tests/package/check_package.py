@@ -20,8 +20,8 @@ distribution would take them.
       under wine, in the prefix of $WINEPREFIX: silent installs with each
       PATH choice, upgrades that keep the PATH (given again or not), a
       refused option over an installation that leaves it as it was, the
-      programs run from the installed place, and silent uninstalls, as the
-      README gives them, that leave nothing behind when they return.
+      programs run from the installed place, and silent uninstalls, as
+      docs/windows.md gives them, that leave nothing behind when they return.
 """
 
 import argparse
@@ -42,6 +42,8 @@ VERSION_PROGRAM = "korvid"
 
 HERE = pathlib.Path(__file__).resolve().parent
 EXAMPLES = ["stations.bin", "north.bin", "south.bin", "inputs.txt", "merge.sql"]
+# The guides the README links to, shipped beside it in the Debian package.
+GUIDES = ["using.md", "git.md", "safety.md", "windows.md", "speed.md"]
 # The answer to the duplicate menu when the examples are merged: every
 # duplicate keeps the entry with the latest date.
 MERGE_ANSWERS = b"1\n"
@@ -110,7 +112,8 @@ def deb_expected_files():
     return (["usr/bin/korvid", "usr/bin/korvid-cat",
              "usr/share/man/man1/korvid.1.gz", "usr/share/man/man1/korvid-cat.1.gz",
              f"{doc}/copyright", f"{doc}/changelog.gz", f"{doc}/README.md.gz"]
-            + [f"{doc}/examples/{name}" for name in EXAMPLES])
+            + [f"{doc}/examples/{name}" for name in EXAMPLES]
+            + [f"{doc}/docs/{name}.gz" for name in GUIDES])
 
 
 def deb_lintian(args):
@@ -169,6 +172,7 @@ def deb_contents(args):
             root / "usr/share/man/man1/korvid-cat.1.gz": source / "man/korvid-cat.1",
             doc / "README.md.gz": source / "README.md",
         }
+        shipped.update({doc / "docs" / f"{name}.gz": source / "docs" / name for name in GUIDES})
         for packed, original in shipped.items():
             check(gzip.decompress(packed.read_bytes()) == original.read_bytes(),
                   f"{packed.relative_to(root)} is not {original.name}")
@@ -312,7 +316,7 @@ class Wine:
         if (self.install_dir.exists() or self.start_menu.exists()
                 or self.key_exists(self.UNINSTALL_KEY) or self.key_exists(self.VENDOR_KEY)):
             print("removing an installation left by an earlier run")
-            # Run as the README runs it, in its folder, the uninstaller leaves
+            # Run as docs/windows.md runs it, in its folder, the uninstaller leaves
             # no copy of itself in the temporary folder.
             if (self.install_dir / "Uninstall.exe").exists():
                 self.uninstall_and_wait(uninstall_lines)
@@ -322,7 +326,7 @@ class Wine:
                 self.run(["reg", "delete", key, "/f"])
 
     def uninstall_and_wait(self, lines):
-        """The README's silent uninstall for scripts, its lines run by cmd as
+        """The silent uninstall for scripts of docs/windows.md, its lines run by cmd as
         a user's batch file runs them: the uninstaller in its folder, so that
         it returns when it is done (_?=), then its own file and the folder,
         which it cannot remove while it runs. (Given to cmd as arguments,
@@ -341,13 +345,17 @@ class Wine:
 
 
 def readme_uninstall_lines(source_dir):
-    """The README's silent uninstall: the lines of its `bat` block after the
-    installer's own line."""
-    text = (pathlib.Path(source_dir) / "README.md").read_text()
-    block = text.split("```bat\n", 1)[1].split("```", 1)[0]
-    lines = [line for line in block.splitlines() if line.strip()]
+    """The silent uninstall that docs/windows.md gives: the lines of its
+    `bat` block that installs and uninstalls, after the installer's own
+    line. (The documents' test leaves that block to this one.)"""
+    text = (pathlib.Path(source_dir) / "docs/windows.md").read_text()
+    blocks = [block.split("\n", 1)[1].split("```", 1)[0]
+              for block in text.split("```bat")[1:]]
+    found = [block for block in blocks if "Uninstall.exe" in block]
+    check(len(found) == 1, f"docs/windows.md has {len(found)} bat blocks with Uninstall.exe, not 1")
+    lines = [line for line in found[0].splitlines() if line.strip()]
     check(len(lines) == 3 and "Uninstall.exe" in lines[1] and "_?=" in lines[1],
-          f"the README's silent uninstall is not where the test looks for it: {lines}")
+          f"the silent uninstall of docs/windows.md is not where the test looks for it: {lines}")
     return lines[1:]
 
 
