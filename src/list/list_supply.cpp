@@ -11,10 +11,11 @@
 
 namespace {
 
-// Chunks kept ready: enough that the list's thread, taking a chunk every
-// few milliseconds, rarely finds none while the helper clears the next;
-// few, since each is resident memory the list may never fill.
-constexpr int READY_MAX = 2;
+// Chunks kept ready. The list's thread fills a chunk in some milliseconds,
+// the helper clears one in a fraction of that: one is enough, and each is
+// resident memory that the list may never fill (2 MiB at the end of a
+// run, two of them measured no faster).
+constexpr int READY_MAX = 1;
 
 }  // namespace
 
