@@ -55,6 +55,7 @@ character device (/dev/null).
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -145,7 +146,8 @@ def profile(build_dir, korvid, workdir, files, entries, seed, common, differ, to
     report = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children",
                              "--sort", "pid,symbol", "-g", "none", "--percent-limit", "0.8"],
                             capture_output=True, text=True)
-    lines = [line.rstrip() for line in report.stdout.splitlines()
+    # Without the empty columns perf adds for the sort keys it was not given.
+    lines = [re.sub(r"(\s+-)+\s*$", "", line) for line in report.stdout.splitlines()
              if line.strip() and not line.startswith("#")]
     return lines[:top * 2]
 
