@@ -14,9 +14,18 @@ For each size (files x entries per file) it generates the files, then runs
 reports the medians of wall time and of korvid's processor time (user and
 system: on a loaded machine it varies less than wall time), korvid's peak
 memory (maximum resident set), the ratios to the two yardsticks and how time
-grows from size to size. `--large` adds 4 x 2,500,000 entries (10,000,000
-entry lines, some minutes). korvid answers the duplicate menu with the
-standing choice 1 (latest date).
+grows from size to size. The ratios are the medians of each run's korvid
+time over the yardstick's time in the same round, so that a machine whose
+speed drifts (other work on it) moves both sides of a ratio alike. Peak
+memory is also told as bytes per distinct key beyond the largest input file
+(korvid holds one input's bytes at a time). The load average before and
+after the runs says how busy the machine was. `--large` adds 4 x 2,500,000
+entries (10,000,000 entry lines, some minutes). korvid answers the duplicate
+menu with the standing choice 1 (latest date).
+
+Where `perf` is installed, the largest size's merge is then recorded once
+(`perf record -g`) and the symbols that took the most samples are printed,
+for each of korvid's threads.
 
 Then it merges a file of `--crafted` keys made to collide under an unkeyed
 FNV-1a name hash, and a file of as many ordinary keys of the same length,
@@ -46,6 +55,7 @@ character device (/dev/null).
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -95,6 +105,7 @@ def measure(build_dir, korvid, workdir, files, entries, runs, seed, common, diff
     output = os.path.join(workdir, "out.bin")
     joined = os.path.join(workdir, "cat.bin")
     cat_times, synced_times, korvid_times, korvid_cpu, peaks = [], [], [], [], []
+    to_cat, to_synced = [], []
     for _ in range(runs):
         with open(joined, "wb") as out:
             cat_times.append(timed(["cat"] + inputs, stdout=out)[0])
@@ -106,15 +117,39 @@ def measure(build_dir, korvid, workdir, files, entries, runs, seed, common, diff
         korvid_times.append(elapsed)
         korvid_cpu.append(usage.ru_utime + usage.ru_stime)
         peaks.append(usage.ru_maxrss)
+        to_cat.append(elapsed / cat_times[-1])
+        to_synced.append(elapsed / synced_times[-1])
     common_keys = int(entries * common)
     distinct = common_keys + files * (entries - common_keys)
     input_bytes = sum(os.path.getsize(name) for name in inputs)
     return {
         "lines": files * entries, "distinct": distinct, "bytes": input_bytes,
+        "largest": max(os.path.getsize(name) for name in inputs),
         "cat": statistics.median(cat_times), "synced": statistics.median(synced_times),
         "korvid": statistics.median(korvid_times), "cpu": statistics.median(korvid_cpu),
+        "to_cat": statistics.median(to_cat), "to_synced": statistics.median(to_synced),
         "peak_kib": max(peaks),
     }
+
+
+def profile(build_dir, korvid, workdir, files, entries, seed, common, differ, top=12):
+    """The symbols that took the most samples of one merge under perf
+    record, per thread of korvid, as lines of text."""
+    inputs = make_files(build_dir, workdir, files, entries, seed, common, differ)
+    data = os.path.join(workdir, "perf.data")
+    output = os.path.join(workdir, "out.bin")
+    recorded = subprocess.run(["perf", "record", "-g", "-q", "-o", data, korvid, output] + inputs,
+                              input=b"1\n", stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    if recorded.returncode != 0:
+        return ["perf record failed (is perf_event_paranoid above 1?)"]
+    report = subprocess.run(["perf", "report", "-i", data, "--stdio", "--no-children",
+                             "--sort", "pid,symbol", "-g", "none", "--percent-limit", "0.8"],
+                            capture_output=True, text=True)
+    # Without the empty columns perf adds for the sort keys it was not given.
+    lines = [re.sub(r"(\s+-)+\s*$", "", line) for line in report.stdout.splitlines()
+             if line.strip() and not line.startswith("#")]
+    return lines[:top * 2]
 
 
 def measure_crafted(build_dir, korvid, workdir, keys, runs, seed):
@@ -328,6 +363,7 @@ def main():
     args = parser.parse_args()
     korvid = args.korvid or os.path.join(args.build_dir, "korvid", "korvid")
 
+    load_before = os.getloadavg()
     rows = []
     for files, entries in SIZES + ([LARGE_SIZE] if args.large else []):
         row = in_scratch(lambda workdir: measure(args.build_dir, korvid, workdir, files, entries,
@@ -335,24 +371,37 @@ def main():
         row["shape"] = f"{files} x {entries:,}"
         rows.append(row)
 
+    load_after = os.getloadavg()
     print("| files x entries | entry lines | distinct keys | input MB | cat (s) | cat + sync (s) "
           "| korvid (s) | korvid CPU (s) | korvid / cat | korvid / cat + sync "
-          "| peak memory (MiB) | bytes per distinct key |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+          "| peak memory (MiB) | bytes per distinct key | beyond the largest input, per key |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for row in rows:
         peak = row["peak_kib"] * 1024
         print(f"| {row['shape']} | {row['lines']:,} | {row['distinct']:,} "
               f"| {row['bytes'] / 1e6:.1f} | {row['cat']:.4f} | {row['synced']:.4f} "
-              f"| {row['korvid']:.4f} | {row['cpu']:.3f} | {row['korvid'] / row['cat']:.1f} "
-              f"| {row['korvid'] / row['synced']:.1f} | {peak / 2**20:.1f} "
-              f"| {peak / row['distinct']:.0f} |")
+              f"| {row['korvid']:.4f} | {row['cpu']:.3f} | {row['to_cat']:.1f} "
+              f"| {row['to_synced']:.1f} | {peak / 2**20:.1f} "
+              f"| {peak / row['distinct']:.0f} | {(peak - row['largest']) / row['distinct']:.0f} |")
     print()
     for before, after in zip(rows, rows[1:]):
         print(f"From {before['lines']:,} to {after['lines']:,} entry lines "
               f"({after['lines'] / before['lines']:.0f}-fold more) time grows "
               f"{after['korvid'] / before['korvid']:.1f}-fold, processor time "
               f"{after['cpu'] / before['cpu']:.1f}-fold.")
-    print(f"Medians of {args.runs} runs.")
+    print(f"Medians of {args.runs} runs; ratios are medians of the ratios of runs made side by "
+          f"side. Load average (1, 5, 15 minutes) {load_before[0]:.1f}, {load_before[1]:.1f}, "
+          f"{load_before[2]:.1f} before the runs, {load_after[0]:.1f}, {load_after[1]:.1f}, "
+          f"{load_after[2]:.1f} after, on {os.cpu_count()} processors.")
+
+    if shutil.which("perf"):
+        files, entries = LARGE_SIZE if args.large else SIZES[-1]
+        lines = in_scratch(lambda workdir: profile(args.build_dir, korvid, workdir, files, entries,
+                                                   args.seed, args.common, args.differ))
+        print(f"\nperf record -g of merging {files} x {entries:,} (share of samples, "
+              f"by thread and symbol):\n")
+        for line in lines:
+            print("    " + line)
 
     if args.crafted > 0:
         crafted = in_scratch(lambda workdir: measure_crafted(args.build_dir, korvid, workdir,

@@ -25,3 +25,11 @@ void *cmn_take_system_memory(size_t size) {
 void cmn_give_back_system_memory(void *block, size_t size) {
   platform_give_back_system_memory(block, size);
 }
+
+void *cmn_take_system_memory_ahead(size_t size) {
+  return platform_take_system_memory(size);
+}
+
+void cmn_make_system_memory_resident(void *block, size_t size) {
+  platform_make_resident(block, size);
+}

@@ -7,3 +7,5 @@
 
 void *platform_take_system_memory(size_t size);
 void platform_give_back_system_memory(void *block, size_t size);
+// Fresh pages of a block made resident for writing, still zeroed.
+void platform_make_resident(void *block, size_t size);

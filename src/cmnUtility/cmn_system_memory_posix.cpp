@@ -1,6 +1,7 @@
 // System memory in the POSIX build: anonymous mappings, advised into huge pages.
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "cmn_system_memory_platform.h"
@@ -29,4 +30,17 @@ void *platform_take_system_memory(size_t size) {
 
 void platform_give_back_system_memory(void *block, size_t size) {
   munmap(block, mapping_size(size));
+}
+
+// One call populates the whole block writable: a first read would map the
+// shared zero page and the first write then copy it, two faults per page
+// and a copy. Kernels before 5.14 know no MADV_POPULATE_WRITE (EINVAL):
+// there a write to each page does it, the caller owning the untouched
+// block. Any other failure (no memory to populate with) leaves the pages
+// to be faulted in when they are used, as without this call.
+void platform_make_resident(void *block, size_t size) {
+  if (madvise(block, size, MADV_POPULATE_WRITE) == 0 || errno != EINVAL) return;
+  constexpr size_t PAGE = 4096;
+  auto *bytes = static_cast<volatile char *>(block);
+  for (size_t offset = 0; offset < size; offset += PAGE) bytes[offset] = 0;
 }

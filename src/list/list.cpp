@@ -455,6 +455,7 @@ int list_update(list_header *list, int nature, const void *name, const void *val
   } else if (store_text_type(node, static_cast<const char *>(value)) == 0) {
     return out_of_memory(list, LIST_OUT_OF_MEMORY, LIST_REPORT_CODE_UPDATE);
   }
+  if (node->type_own_block != 0) list->type_blocks = true;
   return 1;
 }
 
@@ -537,7 +538,9 @@ int list_out_of_memory(const list_header *list) {
 void list_free(list_header **handle) {
   if (handle == nullptr || *handle == nullptr) return;
   list_header *list = *handle;
-  list_node *node = list->head;
+  // Only a type moved to a block of its own needs its node released: the
+  // walk would read every node of a large list once more for nothing.
+  list_node *node = list->type_blocks ? list->head : nullptr;
   for (int count = 0; count < list->num && node != nullptr; ++count) {
     list_node *following = node->next;
     release_node(node);

@@ -90,11 +90,11 @@ hash_key &process_key() {
 
 // ---- slots and leaders --------------------------------------------------
 
-list_index *make_index(unsigned slot_count) {
+list_index *make_index(list_header *list, unsigned slot_count) {
   auto *index = static_cast<list_index *>(take_memory(sizeof(list_index)));
   if (index == nullptr) return nullptr;
   size_t size = slot_count * sizeof(index_slot);
-  index->slots = static_cast<index_slot *>(take_sized_block(&size));
+  index->slots = static_cast<index_slot *>(take_sized_block(list, &size));
   if (index->slots == nullptr) {
     give_back(index);
     return nullptr;
@@ -145,7 +145,7 @@ bool make_room(list_header *list) {
   list_index *old_index = list->index;
   if (has_room(old_index)) return true;
   if (old_index->slot_count >= MAX_SLOTS) return false;
-  list_index *index = make_index(old_index->slot_count * 2);
+  list_index *index = make_index(list, old_index->slot_count * 2);
   if (index == nullptr) return false;
   // The leaders' names are all different and their hashes are in their
   // slots: moving them reads no node, where reading each would be a wait
@@ -213,7 +213,7 @@ bool build_index(list_header *list, unsigned names) {
   if (slot_count / 4 * 3 < names) return false;
   chunk_place *places = chunks_by_address(list);
   if (places == nullptr) return false;
-  list->index = make_index(slot_count);
+  list->index = make_index(list, slot_count);
   if (list->index == nullptr) {
     give_back(places);
     return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cmn_memory.h"
+#include "list_supply.h"
 
 // Nodes are carved from large blocks that the list owns and releases with
 // itself: one heap block per node would spend most of a merge in the
@@ -49,6 +50,22 @@ bool room_for_a_chunk(list_header *list) {
   return true;
 }
 
+// A whole chunk for nodes, made ready by the list's helper when it has
+// one ready. The helper starts with the list's first such chunk: a list
+// that stays within its first small chunk never starts one.
+list_chunk *take_large_chunk(list_header *list) {
+  if (!list->supply_tried) {
+    list->supply_tried = true;
+    list->supply = start_supply(CHUNK_SIZE);
+  }
+  void *chunk = list->supply == nullptr ? nullptr : take_ready_chunk(list->supply);
+  if (chunk == nullptr) return static_cast<list_chunk *>(cmn_take_system_memory(CHUNK_SIZE));
+  // The helper counted nothing: taking its chunk is this thread's allocation.
+  if (cmn_may_allocate()) return static_cast<list_chunk *>(chunk);
+  cmn_give_back_system_memory(chunk, CHUNK_SIZE);
+  return nullptr;
+}
+
 }  // namespace
 
 void *take_memory(size_t size) {
@@ -59,11 +76,12 @@ void give_back(void *block) {
   cmn_give_back_memory(block);
 }
 
-void *take_sized_block(size_t *size) {
+void *take_sized_block(list_header *list, size_t *size) {
   if (*size < CHUNK_SIZE) return take_memory(*size);
   const size_t rounded = (*size + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE;
   void *block = cmn_take_system_memory(rounded);
   if (block == nullptr) return nullptr;
+  make_block_resident(list->supply, block, rounded);
   *size = rounded;
   return block;
 }
@@ -84,8 +102,8 @@ void *take_node_room(list_header *list, size_t size, node_ref *ref) {
   if (chunk == nullptr || chunk->size - chunk->used < size) {
     if (!room_for_a_chunk(list)) return nullptr;
     const bool first = list->chunk_count == 0;
-    chunk = static_cast<list_chunk *>(first ? take_memory(FIRST_CHUNK_SIZE)
-                                            : cmn_take_system_memory(CHUNK_SIZE));
+    chunk =
+        first ? static_cast<list_chunk *>(take_memory(FIRST_CHUNK_SIZE)) : take_large_chunk(list);
     if (chunk == nullptr) return nullptr;
     chunk->used = sizeof(list_chunk);
     chunk->size = first ? FIRST_CHUNK_SIZE : CHUNK_SIZE;
@@ -111,6 +129,9 @@ node_ref node_ref_in(const list_header *list, unsigned chunk, const list_node *n
 }
 
 void release_chunks(list_header *list) {
+  stop_supply(list->supply);
+  list->supply = nullptr;
+  list->supply_tried = false;
   for (unsigned i = 0; i < list->chunk_count; ++i) {
     list_chunk *chunk = list->chunks[i];
     if (chunk->size == FIRST_CHUNK_SIZE) {

@@ -15,11 +15,13 @@
 void *take_memory(size_t size);
 void give_back(void *block);
 
-// A zeroed block of at least `*size` bytes for a table that may be large, or
-// null. A large one is taken in whole chunks, for the page faults that saves,
-// and *size grows to what was taken: give it back with give_back_sized_block
-// and that size.
-void *take_sized_block(size_t *size);
+// A zeroed block of at least `*size` bytes for a table of the list's that may
+// be large, or null. A large one is taken in whole chunks, for the page
+// faults that saves, and is resident before it is returned (the list's
+// helper clearing part of it): the table's first lookups read it before
+// anything writes it, and each page would be faulted twice. *size grows to
+// what was taken: give it back with give_back_sized_block and that size.
+void *take_sized_block(list_header *list, size_t *size);
 void give_back_sized_block(void *block, size_t size);
 
 // A node's place among its list's chunks in 32 bits, for the name index:
@@ -45,6 +47,6 @@ list_node *node_at(const list_header *list, node_ref ref);
 // The reference of a node carved from the list's chunk number `chunk`.
 node_ref node_ref_in(const list_header *list, unsigned chunk, const list_node *node);
 
-// Gives back every chunk of the list, and with them all room carved from
-// them, and the table that held them.
+// Stops the list's helper, then gives back every chunk of the list, and
+// with them all room carved from them, and the table that held them.
 void release_chunks(list_header *list);

@@ -76,4 +76,32 @@ TEST(CountedMemory, EveryKindOfAllocationCountsAndFailsOnceTheLimitIsReached) {
   cmn_give_back_system_memory(system, LARGE);
 }
 
+// Memory a helper thread takes ahead counts no allocation (the thread that
+// takes it over counts it), and a block made resident, whole or in parts,
+// stays zeroed and writable to its last byte.
+TEST(SystemMemory, BlocksTakenAheadCountNothingAndStayZeroedWhenMadeResident) {
+  constexpr size_t MIB = size_t{1} << 20;
+  cmn_fail_allocations_after(0);
+  const size_t sizes[] = {2 * MIB, 6 * MIB, 10000001};
+  std::vector<system_block> blocks;
+  for (size_t size : sizes) {
+    auto *bytes = static_cast<unsigned char *>(cmn_take_system_memory_ahead(size));
+    ASSERT_NE(bytes, nullptr) << size;
+    blocks.push_back({bytes, size});
+  }
+  cmn_fail_allocations_after(-1);
+  for (const system_block &block : blocks) {
+    // The first half in two calls, as a helper and its owner share a block.
+    cmn_make_system_memory_resident(block.bytes, block.size / 4);
+    cmn_make_system_memory_resident(block.bytes + block.size / 4, block.size / 4);
+    cmn_make_system_memory_resident(block.bytes, block.size);
+    const bool zeroed = std::all_of(block.bytes, block.bytes + block.size,
+                                    [](unsigned char byte) { return byte == 0; });
+    EXPECT_TRUE(zeroed) << block.size;
+    std::memset(block.bytes, 0x5A, block.size);
+    EXPECT_EQ(block.bytes[block.size - 1], 0x5A);
+    cmn_give_back_system_memory(block.bytes, block.size);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Memory running out: what is reported, in this build's form, and that the
 // list is left as it was.
 #include <algorithm>
+#include <cstdio>
 
 #include "cmn_test_seams.h"
 #include "list_test_support.h"
@@ -357,6 +358,67 @@ TEST(ListMemorySweep, AddingTakesItsNodeWhollyOrReportsAndChangesNothing) {
       expect_well_formed(list);
       list_free(&list);
     }
+  }
+}
+
+// A list large enough to take many chunks and a name index of several
+// megabytes, so that its helper makes chunks ready and clears half of each
+// new index: every node is where it was put with its values, and memory
+// running out at an append fails that append alone, reported, as it would
+// without a helper: at appends that open a new chunk (most of them one the
+// helper made ready), and at one that carves from a chunk.
+TEST(ListMemoryAhead, ALargeListKeepsEveryNodeAndFailsOnlyWhereMemoryRanOut) {
+  constexpr int NAMES = 300000;  // some 20 MB of nodes, an index of 4 MiB
+  std::vector<int> failing_points = {-1};
+  std::vector<int> chunk_openers;  // appends that took a new chunk, when nothing failed
+  for (size_t point = 0; point < failing_points.size(); ++point) {
+    const int failing = failing_points[point];
+    SCOPED_TRACE(failing);
+    list_header *list = list_init();
+    ASSERT_NE(list, nullptr);
+    begin_error_capture();
+    char name[32];
+    char type[48];
+    char found[LIST_SLOT_SIZE];
+    int failed_at = -1;
+    for (int i = 0; i < NAMES; ++i) {
+      std::snprintf(name, sizeof name, "st_%07d", i);
+      std::snprintf(type, sizeof type, "place %d,2001-03-%02d,10:20", i, i % 28 + 1);
+      ASSERT_EQ(list_search(list, 100, name, found), 0) << name;
+      if (i == failing) cmn_fail_one_allocation(0);
+      const unsigned chunks = list->chunk_count;
+      if (list_append(list, 100, name, type) == 0) {
+        ASSERT_EQ(failed_at, -1) << "a second append failed: " << name;
+        failed_at = i;
+      }
+      if (failing < 0 && list->chunk_count != chunks) chunk_openers.push_back(i);
+    }
+    if (failing < 0) {
+      ASSERT_GT(chunk_openers.size(), 8u);
+      failing_points.insert(failing_points.end(),
+                            {chunk_openers[1], chunk_openers[2], chunk_openers[5],
+                             chunk_openers.back(), chunk_openers.back() + 7});
+    }
+    cmn_fail_one_allocation(-1);
+    const std::string report = end_error_capture();
+    EXPECT_EQ(failed_at, failing);
+    EXPECT_EQ(report, failing < 0 ? "" : expected_report(REPORT_APPEND));
+    EXPECT_EQ(list->num, failing < 0 ? NAMES : NAMES - 1);
+    const list_node *node = list_first(list);
+    for (int i = 0; i < NAMES; ++i) {
+      if (i == failing) continue;
+      std::snprintf(name, sizeof name, "st_%07d", i);
+      std::snprintf(type, sizeof type, "place %d,2001-03-%02d,10:20", i, i % 28 + 1);
+      ASSERT_NE(node, nullptr);
+      ASSERT_STREQ(list_name_text(node), name);
+      ASSERT_STREQ(list_type_text(node), type);
+      ASSERT_EQ(list_search(list, 100, name, found), 1) << name;
+      ASSERT_STREQ(found, type);
+      node = list_next(node);
+    }
+    EXPECT_EQ(node, nullptr);
+    list_free(&list);
+    EXPECT_EQ(list, nullptr);
   }
 }
 

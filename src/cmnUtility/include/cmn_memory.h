@@ -26,6 +26,20 @@ void cmn_give_back_memory(void *block);
 void *cmn_take_system_memory(size_t size);
 void cmn_give_back_system_memory(void *block, size_t size);
 
+// cmn_take_system_memory for a helper thread that makes memory ready before
+// the run needs it: no allocation is counted here, since the count belongs
+// to the thread that takes the block over in the end (cmn_may_allocate
+// there), in the order the run takes its memory.
+void *cmn_take_system_memory_ahead(size_t size);
+
+// Makes the pages of a block of system memory that nothing has written yet
+// resident and writable, still zeroed, as the first write to each would,
+// so that the thread that writes them later takes no page fault. Clearing
+// fresh pages is most of what taking memory costs, and here it can be done
+// on another thread: the caller's thread owns the block, and no other
+// thread touches those pages meanwhile.
+void cmn_make_system_memory_resident(void *block, size_t size);
+
 // Whether room may be carved from memory already taken (a list's nodes from
 // its chunks): one allocation counted, so that it can fail like any other.
 #ifdef KORVID_TEST_SEAMS

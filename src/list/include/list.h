@@ -48,6 +48,7 @@ enum list_nature : int {
 
 struct list_index;
 struct list_chunk;
+struct list_supply;
 
 // A node. `name` is the node's own value storage, and `type` points at
 // another: a NUL-terminated string, or an int / double / reference at its
@@ -80,8 +81,11 @@ struct list_header {
   list_chunk **chunks;  // blocks the list carves its nodes from, in order taken
   unsigned chunk_count;
   unsigned chunk_room;  // entries `chunks` has room for
+  list_supply *supply;  // the helper making memory ready ahead; null while none runs
+  bool supply_tried;    // a helper was started, or could not be
   bool index_wanted;    // a lookup by string name has asked for the index
   bool out_of_memory;   // see list_out_of_memory
+  bool type_blocks;     // some node's type has moved to a block of its own
 };
 
 // A new empty list, or null when memory is exhausted (no message).
