@@ -89,7 +89,7 @@ struct plan_held {
 constexpr size_t PENDING_ROOM = size_t{1} << 16;
 
 struct pending_lines {
-  std::unique_ptr<char[]> text{new char[PENDING_ROOM]};
+  cmn_bytes text = cmn_bytes(PENDING_ROOM);
   size_t used = 0;
 };
 
@@ -142,7 +142,7 @@ size_t keep_text(plan_run &plan, const char *value) {
 }
 
 void flush_lines(plan_run &plan) {
-  std::fwrite(plan.pending.text.get(), 1, plan.pending.used, plan.out);
+  std::fwrite(plan.pending.text.data(), 1, plan.pending.used, plan.out);
   plan.pending.used = 0;
 }
 
@@ -155,7 +155,7 @@ void say(plan_run &plan, std::string_view text) {
       return;
     }
   }
-  std::memcpy(pending.text.get() + pending.used, text.data(), text.size());
+  std::memcpy(pending.text.data() + pending.used, text.data(), text.size());
   pending.used += text.size();
 }
 
