@@ -117,33 +117,42 @@ bool merge_inputs(const run_request &request, const output_file &output, run_ent
   return report_out_of_memory(request.output_name, io);
 }
 
-bool save_merged(const char *output_name, const output_file &output,
-                 const constants_line &constants, list_header *merged, const console &io) {
+write_status save_database(const char *output_name, const output_file &output,
+                           const char *const_line, list_header *list, const console &io) {
   const shown_text output_shown = shown(output_name);
-  console_print(io, "\n WRITE the MERGED BINARY file %s\n", output_shown.text);
   char reason[REPLACE_ERROR_SIZE];
   char warning[REPLACE_ERROR_SIZE];
   const write_status saved =
-      write_database_over(output.target, output.identity, constants.text, merged, reason, warning);
+      write_database_over(output.target, output.identity, const_line, list, reason, warning);
   switch (saved) {
     case WRITE_DONE:
       report_not_kept(output_shown.text, output.verdict, io);
       if (warning[0] != '\0') {
         cmn_print(io.err, "korvid: %s: %s\n", output_shown.text, shown(warning).text);
       }
-      return true;
+      break;
     case WRITE_FAILED:
-      console_print(io, "\n ERROR: could not save the merged file %s: %s\n", output_shown.text,
-                    shown(reason).text);
-      return false;
+      report_not_saved(output_name, reason, io);
+      break;
     case WRITE_TARGET_CHANGED:
       console_print(io,
                     "\n\nERROR: output file %s was changed by another program during the merge; "
                     "it was not replaced.\n",
                     output_shown.text);
-      return false;
+      break;
   }
-  return false;
+  return saved;
+}
+
+void report_not_saved(const char *output_name, const char *reason, const console &io) {
+  console_print(io, "\n ERROR: could not save the merged file %s: %s\n", shown(output_name).text,
+                shown(reason).text);
+}
+
+bool save_merged(const char *output_name, const output_file &output,
+                 const constants_line &constants, list_header *merged, const console &io) {
+  console_print(io, "\n WRITE the MERGED BINARY file %s\n", shown(output_name).text);
+  return save_database(output_name, output, constants.text, merged, io) == WRITE_DONE;
 }
 
 void release_entries(run_entries *entries) {
