@@ -93,10 +93,7 @@ bool cat_claim_output(cat_output *out, const char *path, FILE *err) {
     return false;
   }
   // From here an interrupt says what it left: the output as it was.
-  char interrupted[sizeof(shown_text) + 64];
-  std::snprintf(interrupted, sizeof interrupted, "korvid-cat: interrupted; %s was not replaced.\n",
-                shown(path).text);
-  say_on_interrupt(interrupted);
+  say_output_kept_on_interrupt("korvid-cat", path);
   return true;
 }
 

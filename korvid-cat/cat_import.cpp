@@ -280,7 +280,7 @@ bool judged_sound(import_run &run) {
 
 int cat_import(const char *path, record_format format, cat_output *out, FILE *err) {
   const shown_text source = cat_name(path);
-  const std::unique_ptr<import_run> run(new (std::nothrow) import_run{});
+  const cmn_unique<import_run> run = cmn_make_unique<import_run>();
   if (run == nullptr || !open_import_input(path, &run->input)) {
     cmn_print(err, "korvid-cat: %s: cannot open: %s\n", source.text,
               std::strerror(run == nullptr ? ENOMEM : errno));

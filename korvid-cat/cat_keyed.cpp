@@ -10,9 +10,9 @@
 #include "const_reader.h"
 #include "db_check.h"
 #include "db_reader.h"
-#include "entry_batch.h"
 #include "file_load.h"
 #include "korvid_cat.h"
+#include "merge_walk.h"
 
 namespace {
 
@@ -75,30 +75,27 @@ bool take_entry(keyed_files &keyed, keyed_file &file, const batch_entry &entry) 
 }
 
 // Every entry of the file in order, its key looked up as a merge looks it
-// up: a batch at a time, each lookup made ready ahead, every stored line
-// judged into *judgement as it is decoded, which is ended here. A sound
+// up, every stored line judged into *judgement as it is decoded. A sound
 // file has no line that is not an entry. false when memory runs out.
-bool take_entries(keyed_files &keyed, keyed_file &file, const file_bytes &bytes, entry_batch &batch,
+bool take_entries(keyed_files &keyed, keyed_file &file, const file_bytes &bytes,
                   database_judgement *judgement) {
-  db_reader reader = make_reader(bytes.data(), bytes.size());
-  do {
-    fill_batch(&reader, &batch, judgement);
-    ready_batch_start(keyed.keys, batch);
-    for (int i = 0; i < batch.count; ++i) {
-      ready_batch_ahead(keyed.keys, batch, i);
-      if (batch.entries[i].result == ENTRY_READ && !take_entry(keyed, file, batch.entries[i])) {
-        return false;
-      }
-    }
-  } while (!batch.last);
-  end_judgement(judgement, reader);
-  return true;
+  entry_walk walk;
+  if (!entries_begin(&walk, bytes.data(), bytes.size(), keyed.keys, nullptr, file.path,
+                     judgement)) {
+    return false;
+  }
+  bool taken = true;
+  while (const batch_entry *entry = entries_next(&walk)) {
+    taken = take_entry(keyed, file, *entry);
+    if (!taken) break;
+  }
+  entries_end(&walk);
+  return taken;
 }
 
 // bytes is the buffer the file is read into: one serves every file, so
 // that the memory touched for the first is not faulted in anew.
-bool read_file(keyed_files &keyed, keyed_file &file, file_bytes &bytes, entry_batch &batch,
-               FILE *err) {
+bool read_file(keyed_files &keyed, keyed_file &file, file_bytes &bytes, FILE *err) {
   file.repeats = list_init();
   if (file.repeats == nullptr) return trouble(file, "out of memory", err);
   if (!cat_load(file.path, bytes, err)) return false;
@@ -113,7 +110,7 @@ bool read_file(keyed_files &keyed, keyed_file &file, file_bytes &bytes, entry_ba
   }
   // The file is judged as its entries are taken; what an unsound file gave
   // is never used, as the comparison stops here.
-  if (!take_entries(keyed, file, bytes, batch, &judgement)) {
+  if (!take_entries(keyed, file, bytes, &judgement)) {
     return trouble(file, "out of memory", err);
   }
   if (verdict.status != DATABASE_SOUND) {
@@ -145,15 +142,10 @@ bool read_keyed_files(keyed_files &keyed, FILE *err) {
     cmn_print(err, "korvid-cat: out of memory\n");
     return false;
   }
-  const std::unique_ptr<entry_batch> batch(new (std::nothrow) entry_batch);
-  if (batch == nullptr) {
-    cmn_print(err, "korvid-cat: out of memory\n");
-    return false;
-  }
   file_bytes bytes;
   bool all_read = true;
   for (keyed_file &file : keyed.files) {
-    all_read = read_file(keyed, file, bytes, *batch, err) && all_read;
+    all_read = read_file(keyed, file, bytes, err) && all_read;
   }
   return all_read;
 }

@@ -256,7 +256,7 @@ int write_merge(merge_run &run, const keyed_files &keyed, cat_output *out, FILE 
 // before any file is read or merged.
 int cat_merge3(const char *base_path, const char *ours_path, const char *theirs_path,
                const char *output, const merge3_options &options, FILE *err) {
-  const std::unique_ptr<cat_output> out(new (std::nothrow) cat_output);
+  const cmn_unique<cat_output> out = cmn_make_unique<cat_output>();
   if (out == nullptr) {
     cmn_print(err, "korvid-cat: out of memory\n");
     return MERGE3_TROUBLE;

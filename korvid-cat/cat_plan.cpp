@@ -8,7 +8,6 @@
 // ask) where every answer keeps the entry already held. The third tells
 // which duplicates korvid asks about; the first two what each standing
 // choice keeps.
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -23,12 +22,11 @@
 #include "cmn_standard_streams.h"
 #include "command_line.h"
 #include "const_reader.h"
-#include "entry_batch.h"
 #include "entry_fields.h"
-#include "file_load.h"
 #include "korvid_cat.h"
 #include "line_codec.h"
 #include "merge_rules.h"
+#include "merge_walk.h"
 #include "output_file.h"
 
 namespace {
@@ -91,7 +89,7 @@ struct plan_held {
 constexpr size_t PENDING_ROOM = size_t{1} << 16;
 
 struct pending_lines {
-  std::unique_ptr<char[]> text{new char[PENDING_ROOM]};
+  cmn_bytes text = cmn_bytes(PENDING_ROOM);
   size_t used = 0;
 };
 
@@ -144,7 +142,7 @@ size_t keep_text(plan_run &plan, const char *value) {
 }
 
 void flush_lines(plan_run &plan) {
-  std::fwrite(plan.pending.text.get(), 1, plan.pending.used, plan.out);
+  std::fwrite(plan.pending.text.data(), 1, plan.pending.used, plan.out);
   plan.pending.used = 0;
 }
 
@@ -157,7 +155,7 @@ void say(plan_run &plan, std::string_view text) {
       return;
     }
   }
-  std::memcpy(pending.text.get() + pending.used, text.data(), text.size());
+  std::memcpy(pending.text.data() + pending.used, text.data(), text.size());
   pending.used += text.size();
 }
 
@@ -345,59 +343,43 @@ bool first_constants(const unsigned char *bytes, size_t size, char *constants) {
   return read_constants_bytes(bytes, size, constants) == CONSTANTS_FOUND;
 }
 
-// The entries of one file's bytes, a batch at a time, each key looked up
-// once as a merge looks it up. false when memory ran out.
+// The entries of one file's bytes, each key looked up once as a merge
+// looks it up. false when memory ran out.
 bool plan_entries(plan_run &plan, const char *name, const unsigned char *bytes, size_t size,
-                  entry_batch &batch, file_counts *counts) {
-  db_reader reader = make_reader(bytes, size);
-  passed_over passed{};
-  // Every stored line is a batch entry but a constants line that begins
-  // the file.
-  entry_text first;
-  db_reader first_line = make_reader(bytes, size);
-  plan.line = read_stored_entry(&first_line, &first) == ENTRY_CONSTANTS ? 1 : 0;
+                  file_counts *counts) {
+  entry_walk walk;
+  if (!entries_begin(&walk, bytes, size, plan.keys, &plan.io, name, nullptr)) return false;
   char constants[CONST_LINE_SIZE];
-  if (plan.line == 1 && plan.records != nullptr && first_constants(bytes, size, constants)) {
+  if (walk.line == 1 && plan.records != nullptr && first_constants(bytes, size, constants)) {
     record_fact(plan, name, 1, plan.output_side ? "constants_kept" : "constants_not_used",
                 constants);
   }
-  do {
-    fill_batch(&reader, &batch);
-    ready_batch_start(plan.keys, batch);
-    for (int i = 0; i < batch.count; ++i) {
-      ready_batch_ahead(plan.keys, batch, i);
-      const batch_entry &entry = batch.entries[i];
-      ++plan.line;
-      if (entry.result != ENTRY_READ) {
-        pass_over(plan.io, name, entry, &passed);
-        continue;
-      }
-      int number = 0;
-      if (list_search_ready(plan.keys, NATURE_STR_INT, entry.key, &entry.lookup, &number) == 0) {
-        plan_new_key(plan, entry, counts);
-      } else {
-        plan_duplicate(plan, entry, number, counts);
-      }
-      if (list_out_of_memory(plan.keys) != 0) return false;
+  while (const batch_entry *entry = entries_next(&walk)) {
+    plan.line = walk.line;
+    int number = 0;
+    if (list_search_ready(plan.keys, NATURE_STR_INT, entry->key, &entry->lookup, &number) == 0) {
+      plan_new_key(plan, *entry, counts);
+    } else {
+      plan_duplicate(plan, *entry, number, counts);
     }
-  } while (!batch.last);
-  passed.tail_bytes = size - reader.offset;
-  report_passed_over(plan.io, name, passed);
+    if (list_out_of_memory(plan.keys) != 0) return false;
+  }
+  entries_end(&walk);
+  report_passed_over(plan.io, name, walk.passed);
   return true;
 }
 
 // One file of the run, its counts said after its lines: the output's as
 // what it holds, an input's as what it adds. The output's own passed-over
 // lines are none: korvid refuses a damaged output.
-bool plan_file(plan_run &plan, const char *name, const unsigned char *bytes, size_t size,
-               entry_batch &batch) {
+bool plan_file(plan_run &plan, const char *name, const unsigned char *bytes, size_t size) {
   const std::string shown_name = shown(name).text;
   if (lines_shown(plan))
     say(plan, shown_name + (plan.output_side ? ", the output, holds:\n" : ":\n"));
   plan.file = name;
   plan.files.push_back(file_read{shown_name, name, 0});
   file_counts counts{0, 0, 0};
-  if (!plan_entries(plan, name, bytes, size, batch, &counts)) return false;
+  if (!plan_entries(plan, name, bytes, size, &counts)) return false;
   if (counts_shown(plan)) {
     say(plan, shown_name + ": " + std::to_string(counts.added) +
                   (plan.output_side ? (counts.added == 1 ? " entry held, " : " entries held, ")
@@ -472,40 +454,26 @@ void say_totals(plan_run &plan, bool output_exists) {
   say(plan, totals);
 }
 
-// An input the run reads that holds no stored line at all: passed over,
-// as korvid passes it over.
-bool holds_no_stored_line(const unsigned char *bytes, size_t size) {
-  size_t offset = 0;
-  stored_line line;
-  return size > 0 && read_stored_line(bytes, size, &offset, &line) == STORED_LINE_END;
-}
-
 // Every input of the request after the output, as the merge pass takes
 // them. false when memory ran out.
-bool plan_inputs(plan_run &plan, const run_request &request, entry_batch &batch) {
-  file_bytes buffer;
+bool plan_inputs(plan_run &plan, const run_request &request) {
   plan.output_side = false;
-  const list_node *node = first_input_after_output(request);
-  for (; node != nullptr; node = list_next(node)) {
-    char name[NAME_SIZE] = {};
-    std::snprintf(name, sizeof name, "%s", list_name_text(node));
-    if (look_at_input(name, request.output_name, plan.io) != INPUT_TO_READ) continue;
-    switch (load_file(name, buffer)) {
-      case FILE_LOADED:
-        if (holds_no_stored_line(buffer.data(), buffer.size())) {
-          passed_over no_database{};
-          no_database.no_stored_line = true;
-          report_passed_over(plan.io, name, no_database);
-        } else if (!plan_file(plan, name, buffer.data(), buffer.size(), batch)) {
-          return false;
-        }
+  input_walk inputs = inputs_begin(request, plan.io);
+  merge_input input;
+  while (inputs_next(&inputs, &input)) {
+    switch (input.fate) {
+      case INPUT_READ:
+        if (!plan_file(plan, input.name, input.bytes, input.size)) return false;
         continue;
-      case FILE_NO_MEMORY:
+      case INPUT_UNREADABLE:
+        report_unreadable(input.name, input.error, plan.io);
+        continue;
+      case INPUT_NOT_DATABASE:
+        report_not_database(plan.io, input.name);
+        continue;
+      case INPUT_NO_MEMORY:
         return false;
-      case FILE_NOT_OPENED:
-      case FILE_NOT_READ:
-      case FILE_NOT_REGULAR:
-        report_unreadable(name, errno, plan.io);
+      case INPUT_NOT_READ:
         continue;
     }
   }
@@ -519,18 +487,16 @@ int out_of_memory() {
 
 // Throws std::bad_alloc when the plan's own records outgrow memory.
 int plan_run_of(const run_request &request, const output_file &output, plan_run &plan) {
-  const std::unique_ptr<entry_batch> batch(new (std::nothrow) entry_batch);
-  if (batch == nullptr) return out_of_memory();
   plan.output_side = true;
   if (!output.identity.exists) plan_new_output(plan, request.output_name);
   if (plan.records != nullptr && !keeps_own_constants(output)) {
     record_fact(plan, request.output_name, 0, "constants_default", DEFAULT_CONSTANTS);
   }
   if (output.identity.exists &&
-      !plan_file(plan, request.output_name, output.bytes.data(), output.bytes.size(), *batch)) {
+      !plan_file(plan, request.output_name, output.bytes.data(), output.bytes.size())) {
     return out_of_memory();
   }
-  if (!plan_inputs(plan, request, *batch)) return out_of_memory();
+  if (!plan_inputs(plan, request)) return out_of_memory();
   say_totals(plan, output.identity.exists);
   plan.output_side = true;  // the constants are the output's
   say_constants(plan, request.output_name, output, request.zoom_flag != 0);

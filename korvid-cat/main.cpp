@@ -340,7 +340,7 @@ int for_each_file(const std::vector<const char *> &paths,
 // The output is claimed before the text is read, as korvid takes its own
 // before any question.
 int pack(const cat_request &request) {
-  const std::unique_ptr<cat_output> out(new (std::nothrow) cat_output);
+  const cmn_unique<cat_output> out = cmn_make_unique<cat_output>();
   if (out == nullptr) {
     cmn_print(stderr, "korvid-cat: out of memory\n");
     return CAT_FILE_FAILED;

@@ -2,8 +2,10 @@
 #include "interrupt_notice.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "interrupt_cleanup.h"
 #include "output_lock_platform.h"
 #include "process_setup_platform.h"
@@ -42,4 +44,11 @@ void say_on_interrupt(const char *text) {
 
 void say_nothing_on_interrupt() {
   notice_armed.store(false);
+}
+
+void say_output_kept_on_interrupt(const char *program, const char *output_name) {
+  char interrupted[sizeof(shown_text) + 64];
+  std::snprintf(interrupted, sizeof interrupted, "%s: interrupted; %s was not replaced.\n", program,
+                shown(output_name).text);
+  say_on_interrupt(interrupted);
 }

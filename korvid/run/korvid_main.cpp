@@ -12,19 +12,12 @@
 
 namespace {
 
-// From the moment the output is taken an interrupt says what it left: the
-// output as it was.
-void say_output_kept_on_interrupt(const char *output_name) {
-  char interrupted[sizeof(shown_text) + 64];
-  std::snprintf(interrupted, sizeof interrupted, "korvid: interrupted; %s was not replaced.\n",
-                shown(output_name).text);
-  say_on_interrupt(interrupted);
-}
-
 // The run once its command line is gathered. true when the output was
 // replaced by the merged file.
 bool merge_and_save(const run_request &request, const console &io) {
-  say_output_kept_on_interrupt(request.output_name);
+  // From the moment the output is taken an interrupt says what it left:
+  // the output as it was.
+  say_output_kept_on_interrupt("korvid", request.output_name);
   output_file output;
   run_entries entries{};
   bool saved = false;

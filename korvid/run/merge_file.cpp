@@ -5,10 +5,9 @@
 #include <cstring>
 
 #include "dup_dialogue.h"
-#include "entry_batch.h"
 #include "file_load.h"
 #include "korvid.h"
-#include "run_memory.h"
+#include "merge_walk.h"
 
 namespace {
 
@@ -36,75 +35,25 @@ bool merge_entry(const console &io, list_header *list, const batch_entry &entry,
   return settle_entry(io, list, entry.key, found, entry.value, tally);
 }
 
-merge_status merge_batch(const console &io, const char *name, list_header *list,
-                         const entry_batch &batch, passed_over *passed, merge_tally *tally) {
-  ready_batch_start(list, batch);
-  for (int i = 0; i < batch.count; ++i) {
-    ready_batch_ahead(list, batch, i);
-    switch (batch.entries[i].result) {
-      case ENTRY_READ:
-        // Without memory the merge cannot be whole; the caller must not save it.
-        if (!merge_entry(io, list, batch.entries[i], tally)) return MERGE_OUT_OF_MEMORY;
-        break;
-      case ENTRY_TOO_LONG:
-      case ENTRY_DAMAGED:
-      case ENTRY_CONSTANTS:
-        pass_over(io, name, batch.entries[i], passed);
-        break;
-      case ENTRY_END:
-        break;
-    }
-  }
-  return MERGE_DONE;
-}
-
-// Reads bytes a batch at a time, each handed to take_batch (which returns
-// MERGE_DONE to go on), judging every stored line into *judgement unless it
-// is null. The reader is left where the reading stopped.
-template <typename take>
-merge_status read_in_batches(db_reader *reader, database_judgement *judgement,
-                             const take &take_batch) {
-  // A batch is 100 KiB and more: from the run's memory, not the stack.
-  const run_record<entry_batch> batch = new_run_record<entry_batch>();
-  if (batch == nullptr) return MERGE_OUT_OF_MEMORY;
-  merge_status status = MERGE_DONE;
-  do {
-    fill_batch(reader, batch.get(), judgement);
-    status = take_batch(*batch);
-  } while (status == MERGE_DONE && !batch->last);
-  return status;
-}
-
-// The first entry of each key goes into list; every later one into
-// repeats, to be settled once the run may ask. Nothing else is taken.
-merge_status gather_batch(list_header *list, list_header *repeats, const entry_batch &batch) {
-  ready_batch_start(list, batch);
-  for (int i = 0; i < batch.count; ++i) {
-    ready_batch_ahead(list, batch, i);
-    const batch_entry &entry = batch.entries[i];
-    if (entry.result != ENTRY_READ) continue;
-    char held[LIST_SLOT_SIZE];
-    const bool new_key =
-        list_search_ready(list, NATURE_STR_STR, entry.key, &entry.lookup, held) == 0;
-    const int taken = new_key ? list_append(list, NATURE_STR_STR, entry.key, entry.value)
-                              : list_append(repeats, NATURE_STR_STR, entry.key, entry.value);
-    if (taken == 0) return MERGE_OUT_OF_MEMORY;
-  }
-  return MERGE_DONE;
-}
-
 }  // namespace
 
 merge_status merge_entries_of(const console &io, const char *name, const unsigned char *bytes,
                               size_t size, list_header *list, passed_over *passed,
                               merge_tally *tally) {
-  *passed = passed_over{};
-  db_reader reader = make_reader(bytes, size);
-  const merge_status status = read_in_batches(&reader, nullptr, [&](const entry_batch &batch) {
-    return merge_batch(io, name, list, batch, passed, tally);
-  });
-  passed->tail_bytes = size - reader.offset;
-  passed->no_stored_line = size > 0 && reader.offset == 0;
+  entry_walk walk;
+  merge_status status = MERGE_OUT_OF_MEMORY;
+  if (entries_begin(&walk, bytes, size, list, &io, name, nullptr)) {
+    status = MERGE_DONE;
+    while (const batch_entry *entry = entries_next(&walk)) {
+      // Without memory the merge cannot be whole; the caller must not save it.
+      if (!merge_entry(io, list, *entry, tally)) {
+        status = MERGE_OUT_OF_MEMORY;
+        break;
+      }
+    }
+    entries_end(&walk);
+  }
+  *passed = walk.passed;
   return status;
 }
 
@@ -115,11 +64,26 @@ merge_status gather_entries_of(const unsigned char *bytes, size_t size, list_hea
     *verdict = judgement.verdict;
     return MERGE_DONE;
   }
-  db_reader reader = make_reader(bytes, size);
-  const merge_status status = read_in_batches(&reader, &judgement, [&](const entry_batch &batch) {
-    return gather_batch(list, repeats, batch);
-  });
-  *verdict = end_judgement(&judgement, reader);
+  entry_walk walk;
+  if (!entries_begin(&walk, bytes, size, list, nullptr, "", &judgement)) {
+    return MERGE_OUT_OF_MEMORY;
+  }
+  merge_status status = MERGE_DONE;
+  // The first entry of each key goes into list; every later one into
+  // repeats, to be settled once the run may ask.
+  while (const batch_entry *entry = entries_next(&walk)) {
+    char held[LIST_SLOT_SIZE];
+    const bool new_key =
+        list_search_ready(list, NATURE_STR_STR, entry->key, &entry->lookup, held) == 0;
+    const int taken =
+        list_append(new_key ? list : repeats, NATURE_STR_STR, entry->key, entry->value);
+    if (taken == 0) {
+      status = MERGE_OUT_OF_MEMORY;
+      break;
+    }
+  }
+  entries_end(&walk);
+  *verdict = judgement.verdict;
   return status;
 }
 

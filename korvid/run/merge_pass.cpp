@@ -9,32 +9,35 @@
 #include "db_writer.h"
 #include "merge_file.h"
 #include "merge_rules.h"
+#include "merge_walk.h"
 #include "run_account.h"
 
 namespace {
 
-// MERGE_DONE (also for a skipped input), or MERGE_OUT_OF_MEMORY. An input
-// whose entries were merged goes into the account.
-merge_status read_input(const char *name, const char *output_name, file_bytes &buffer,
-                        list_header *merged, run_account *account, const console &io) {
-  if (look_at_input(name, output_name, io) != INPUT_TO_READ) return MERGE_DONE;
-  console_print(io, "\n READ the BINARY file %s\n", shown(name).text);
-  merge_tally tally{};
-  const merge_status status = merge_database_file(io, name, buffer, merged, &tally);
-  const int error = errno;  // why it could not be read
-  switch (status) {
-    case MERGE_DONE:
-      account_input(account, name, tally);
-      return MERGE_DONE;
-    case MERGE_UNREADABLE:
-      report_unreadable(name, error, io);
-      return MERGE_DONE;
-    case MERGE_NOT_DATABASE:
-      return MERGE_DONE;
-    case MERGE_OUT_OF_MEMORY:
+// MERGE_DONE (also for an input not read), or MERGE_OUT_OF_MEMORY. An
+// input whose entries were merged goes into the account.
+merge_status merge_input_of(const merge_input &input, list_header *merged, run_account *account,
+                            const console &io) {
+  if (input.fate == INPUT_NOT_READ) return MERGE_DONE;
+  console_print(io, "\n READ the BINARY file %s\n", shown(input.name).text);
+  switch (input.fate) {
+    case INPUT_READ:
       break;
+    case INPUT_UNREADABLE:
+      report_unreadable(input.name, input.error, io);
+      return MERGE_DONE;
+    case INPUT_NOT_DATABASE:
+      report_not_database(io, input.name);
+      return MERGE_DONE;
+    case INPUT_NO_MEMORY:
+    case INPUT_NOT_READ:
+      return MERGE_OUT_OF_MEMORY;
   }
-  return status;
+  merge_tally tally{};
+  const merge_status status =
+      merge_database_bytes(io, input.name, input.bytes, input.size, merged, &tally);
+  if (status == MERGE_DONE) account_input(account, input.name, tally);
+  return status == MERGE_OUT_OF_MEMORY ? status : MERGE_DONE;
 }
 
 // The output's own entries were gathered when it was taken, from the bytes
@@ -55,13 +58,10 @@ merge_status settle_output_repeats(const char *output_name, const output_file &o
 merge_status read_every_input(const run_request &request, const output_file &output,
                               run_entries *entries, run_account *account, const console &io) {
   merge_status status = settle_output_repeats(request.output_name, output, entries, account, io);
-  // One buffer for every input file, so that its memory is touched once.
-  file_bytes buffer;
-  const list_node *node = first_input_after_output(request);
-  for (; node != nullptr && status == MERGE_DONE; node = list_next(node)) {
-    char input_name[NAME_SIZE] = {};
-    std::snprintf(input_name, sizeof input_name, "%s", list_name_text(node));
-    status = read_input(input_name, request.output_name, buffer, entries->merged, account, io);
+  input_walk inputs = inputs_begin(request, io);
+  merge_input input;
+  while (status == MERGE_DONE && inputs_next(&inputs, &input)) {
+    status = merge_input_of(input, entries->merged, account, io);
   }
   return status;
 }
@@ -117,33 +117,42 @@ bool merge_inputs(const run_request &request, const output_file &output, run_ent
   return report_out_of_memory(request.output_name, io);
 }
 
-bool save_merged(const char *output_name, const output_file &output,
-                 const constants_line &constants, list_header *merged, const console &io) {
+write_status save_database(const char *output_name, const output_file &output,
+                           const char *const_line, list_header *list, const console &io) {
   const shown_text output_shown = shown(output_name);
-  console_print(io, "\n WRITE the MERGED BINARY file %s\n", output_shown.text);
   char reason[REPLACE_ERROR_SIZE];
   char warning[REPLACE_ERROR_SIZE];
   const write_status saved =
-      write_database_over(output.target, output.identity, constants.text, merged, reason, warning);
+      write_database_over(output.target, output.identity, const_line, list, reason, warning);
   switch (saved) {
     case WRITE_DONE:
       report_not_kept(output_shown.text, output.verdict, io);
       if (warning[0] != '\0') {
         cmn_print(io.err, "korvid: %s: %s\n", output_shown.text, shown(warning).text);
       }
-      return true;
+      break;
     case WRITE_FAILED:
-      console_print(io, "\n ERROR: could not save the merged file %s: %s\n", output_shown.text,
-                    shown(reason).text);
-      return false;
+      report_not_saved(output_name, reason, io);
+      break;
     case WRITE_TARGET_CHANGED:
       console_print(io,
                     "\n\nERROR: output file %s was changed by another program during the merge; "
                     "it was not replaced.\n",
                     output_shown.text);
-      return false;
+      break;
   }
-  return false;
+  return saved;
+}
+
+void report_not_saved(const char *output_name, const char *reason, const console &io) {
+  console_print(io, "\n ERROR: could not save the merged file %s: %s\n", shown(output_name).text,
+                shown(reason).text);
+}
+
+bool save_merged(const char *output_name, const output_file &output,
+                 const constants_line &constants, list_header *merged, const console &io) {
+  console_print(io, "\n WRITE the MERGED BINARY file %s\n", shown(output_name).text);
+  return save_database(output_name, output, constants.text, merged, io) == WRITE_DONE;
 }
 
 void release_entries(run_entries *entries) {

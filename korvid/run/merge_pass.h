@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "constants_step.h"
+#include "db_writer.h"
 #include "list.h"
 #include "output_file.h"
 #include "run_account.h"
@@ -31,9 +32,19 @@ bool take_output_entries(const char *output_name, output_file *output, run_entri
 bool merge_inputs(const run_request &request, const output_file &output, run_entries *entries,
                   run_account *account, const console &io);
 
-// Writes constants and merged over the output. true when the output was
-// replaced; false, with the output as it was and the reason said on io,
-// when the save failed or another program changed the output meanwhile.
+// The one save of the program: const_line and the entries of list written
+// over the output taken (locked, and found replaceable), only while it is
+// still the file that was taken. It says how it went on io: what of the old
+// file's attributes the new one could not keep, or why the output was not
+// replaced (as it was, then).
+write_status save_database(const char *output_name, const output_file &output,
+                           const char *const_line, list_header *list, const console &io);
+
+// "ERROR: could not save the merged file NAME: REASON" on io.
+void report_not_saved(const char *output_name, const char *reason, const console &io);
+
+// Says the output is written, and saves constants and merged over it as
+// save_database does. true when the output was replaced.
 bool save_merged(const char *output_name, const output_file &output,
                  const constants_line &constants, list_header *merged, const console &io);
 

@@ -57,33 +57,13 @@ void report_unreadable(const char *name, int error, const console &io) {
   console_note(io, "korvid: %s: %s; skipped\n", shown_name.text, why_not_read(name, error));
 }
 
-void pass_over(const console &io, const char *name, const batch_entry &entry, passed_over *passed) {
-  switch (entry.result) {
-    case ENTRY_TOO_LONG:
-      console_print(io,
-                    "\n ERROR: an entry of %s has a key or value longer than %d characters.\n"
-                    "    -> SKIPPING this entry.\n",
-                    shown(name).text, TEXT_MAX);
-      ++passed->too_long;
-      return;
-    case ENTRY_CONSTANTS:
-      ++passed->later_constants;
-      return;
-    case ENTRY_DAMAGED:
-      if (passed->damaged++ == 0) {
-        passed->first_damage = entry.damage;
-        passed->first_damage_at = entry.offset;
-      }
-      return;
-    case ENTRY_READ:
-    case ENTRY_END:
-      return;
-  }
+void report_not_database(const console &io, const char *name) {
+  console_note(io, "korvid: %s %s\n", shown(name).text, NOT_DATABASE_PASSED_OVER);
 }
 
 void report_passed_over(const console &io, const char *name, const passed_over &passed) {
   if (passed.no_stored_line) {
-    console_note(io, "korvid: %s %s\n", shown(name).text, NOT_DATABASE_PASSED_OVER);
+    report_not_database(io, name);
     return;
   }
   char parts[4][160];

@@ -42,7 +42,8 @@ output_status output_kind(const char *target);
 // found before anything is made there: OUTPUT_TAKEN when nothing known
 // would. POSIX: a directory marked immutable or append-only. The Windows
 // build sees no such mark (wine shows none of Linux's), and finds such a
-// directory by the probe it cannot remove (output_file.cpp).
+// directory by the file it makes there and cannot remove (may_replace, in
+// output_file.cpp).
 output_status what_keeps_making_beside(const char *target);
 
 // What would keep a save from replacing target, found before any work:
@@ -51,5 +52,5 @@ output_status what_keeps_making_beside(const char *target);
 // append-only, and in a sticky directory the user's own or in the user's
 // directory; Windows: not read-only, and open in no other program, which
 // the rename needs whatever sharing that program allows). The directory
-// must let a new file be made there, which the caller's probe tries.
+// must let a new file be made there, which may_replace tries.
 output_status what_keeps_replacing(const char *target, const file_identity &identity);

@@ -13,6 +13,8 @@
 int kv_crypt_binary_to_list(const char *path, list_header *list);
 
 // Replaces the file at path with haystack_const_line and the entries of
-// list. 0, or -1 with the old file as it was and the reason said on
-// standard output. See db_writer.h.
+// list, through the program's own save: the output taken (locked, found
+// replaceable) and replaced only while it is still the file taken. 0, or
+// -1 with the old file as it was and the reason said on standard output.
+// See save_database in merge_pass.h.
 int kv_crypt_list_to_binary(const char *path, list_header *list);

@@ -15,7 +15,7 @@ enum constants_found : int {
 constexpr size_t CONST_TEXT_ROOM = 236;
 
 // Copies what follows the first comma of the first stored line of
-// bytes[0..size) into constants (CONST_LINE_SIZE bytes, korvid.h) when that
+// bytes[0..size) into constants (CONST_LINE_SIZE bytes, db_format.h) when that
 // line begins with the constants keyword: decoded, so with the up to three
 // trailing spaces of decoding, and ending where the line's text ends.
 // Otherwise constants is left empty. A text longer than CONST_TEXT_ROOM

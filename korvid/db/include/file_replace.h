@@ -44,7 +44,9 @@ struct file_replacement {
   file_identity expected;
 };
 
-// Creates the fresh file for path. On failure nothing was created.
+// Creates the fresh file for path, its links followed; the commit renames
+// only while the file there is still the one found now (or still absent).
+// On failure nothing was created.
 int file_replace_begin(const char *path, file_replacement *replacement);
 
 // Creates the fresh file for target, taken as it stands (its links already

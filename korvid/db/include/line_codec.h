@@ -1,9 +1,9 @@
 // The line codec: whole plain lines <-> the groups of one encoded line. Pure
-// arithmetic over group_codec.h: no I/O but print_binary_line.
+// arithmetic over group_codec.h, with no I/O (print_binary_line, which
+// writes a stored line to a stream, is among db_entry_points.h).
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
 #include "db_format.h"
 

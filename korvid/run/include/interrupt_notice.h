@@ -9,3 +9,7 @@
 constexpr int NOTICE_TEXT_MAX = 4095;  // a line naming any file a run may name
 void say_on_interrupt(const char *text);
 void say_nothing_on_interrupt();
+
+// "PROGRAM: interrupted; NAME was not replaced.", said from the moment an
+// output is taken until the save has replaced it.
+void say_output_kept_on_interrupt(const char *program, const char *output_name);

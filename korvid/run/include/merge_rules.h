@@ -7,7 +7,6 @@
 
 #include "console.h"
 #include "db_reader.h"
-#include "entry_batch.h"
 
 // What becomes of an input name before its file is read.
 enum input_step : int {
@@ -38,10 +37,8 @@ struct passed_over {
   bool no_stored_line;   // bytes and not one stored line in them: no database file
 };
 
-// A batch entry that is no entry to merge (ENTRY_TOO_LONG, ENTRY_DAMAGED,
-// ENTRY_CONSTANTS): counted in *passed; an entry too long is said on io.out
-// at once, naming the file.
-void pass_over(const console &io, const char *name, const batch_entry &entry, passed_over *passed);
+// "korvid: NAME is not a database file; passed over", a note on io.err.
+void report_not_database(const console &io, const char *name);
 
 // One line on io.err, when anything was passed over: "korvid: NAME: passed
 // over 2 damaged stored lines (the first at byte 67: ...), 1 entry too long

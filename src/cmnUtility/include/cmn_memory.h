@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -101,3 +103,26 @@ struct cmn_allocator {
 
 // Bytes in counted memory: file contents, encoded lines, whole databases.
 using cmn_bytes = std::vector<unsigned char, cmn_allocator<unsigned char>>;
+
+// One object in counted memory, destroyed and given back when its owner
+// goes: for records too large for the stack.
+template <typename T>
+struct cmn_delete {
+  void operator()(T *object) const {
+    object->~T();
+    cmn_give_back_memory(object);
+  }
+};
+
+template <typename T>
+using cmn_unique = std::unique_ptr<T, cmn_delete<T>>;
+
+// A T value-initialised (its plain members zero); null when memory is
+// exhausted.
+template <typename T>
+cmn_unique<T> cmn_make_unique() {
+  static_assert(std::is_nothrow_default_constructible_v<T>, "a record is made without fail");
+  static_assert(alignof(T) <= alignof(std::max_align_t), "blocks are aligned as malloc's");
+  void *memory = cmn_take_memory(sizeof(T));
+  return cmn_unique<T>(memory == nullptr ? nullptr : ::new (memory) T());
+}

@@ -205,17 +205,15 @@ TEST_F(RunTest, TheWritersOldNameWritesTheConstantsLineOfTheRun) {
   EXPECT_EQ(kv_crypt_list_to_binary(path("out.bin").c_str(), list.get()), 0);
   EXPECT_EQ(read_bytes(path("out.bin")), stored(constants) + stored("k1,x,2000-01-02,10:20"));
 
-  // A save that fails says so on standard output, naming the file and the
-  // step that failed.
+  // A save that fails says so on standard output, naming the file and why:
+  // the output is taken as korvid takes it, and its folder is missing.
   const std::string missing = path("no_such_dir/out.bin");
   testing::internal::CaptureStdout();
   EXPECT_EQ(kv_crypt_list_to_binary(missing.c_str(), list.get()), -1);
   std::fflush(stdout);
   const std::string said = testing::internal::GetCapturedStdout();
-  const std::string prefix =
-      "\n ERROR: could not save the merged file " + missing + ": creating the new file: ";
-  EXPECT_EQ(said.substr(0, prefix.size()), prefix);
-  EXPECT_EQ(said.back(), '\n');
+  EXPECT_EQ(said, "\n ERROR: could not save the merged file " + missing +
+                      ": cannot be made: no such folder\n");
   haystack_const_line[0] = '\0';
 }
 
