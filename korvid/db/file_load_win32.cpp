@@ -64,23 +64,29 @@ int errno_of_lookup(DWORD code) {
   }
 }
 
+// Opens PATH to read, or says why not. The runtime opens no folder, and
+// says only that access is denied: a folder is told as the POSIX build
+// tells it.
+file_load_status open_to_load(const char *path, int *fd) {
+  const cmn_wide_name name = cmn_wide(path);
+  *fd = _wopen(name.text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (*fd >= 0) return FILE_LOADED;
+  const DWORD attributes = GetFileAttributesW(name.text);
+  if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    errno = EISDIR;
+    return FILE_NOT_READ;
+  }
+  return FILE_NOT_OPENED;
+}
+
 }  // namespace
 
 file_load_status load_open(const char *path, intptr_t *handle, file_identity *identity) {
   *identity = file_identity{};
-  const cmn_wide_name name = cmn_wide(path);
-  const int fd = _wopen(name.text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) {
-    // The runtime opens no folder, and says only that access is denied:
-    // a folder is told as the POSIX build tells it.
-    const DWORD attributes = GetFileAttributesW(name.text);
-    if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      errno = EISDIR;
-      return FILE_NOT_READ;
-    }
-    return FILE_NOT_OPENED;
-  }
+  int fd = -1;
+  const file_load_status opened = open_to_load(path, &fd);
+  if (opened != FILE_LOADED) return opened;
   struct _stat64 status;
   const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG ||
@@ -99,19 +105,9 @@ file_load_status load_open(const char *path, intptr_t *handle, file_identity *id
 }
 
 file_load_status load_open_pipe(const char *path, intptr_t *handle) {
-  const cmn_wide_name name = cmn_wide(path);
-  const int fd = _wopen(name.text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) {
-    // The runtime opens no folder, and says only that access is denied:
-    // a folder is told as the POSIX build tells it.
-    const DWORD attributes = GetFileAttributesW(name.text);
-    if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      errno = EISDIR;
-      return FILE_NOT_READ;
-    }
-    return FILE_NOT_OPENED;
-  }
+  int fd = -1;
+  const file_load_status opened = open_to_load(path, &fd);
+  if (opened != FILE_LOADED) return opened;
   if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_PIPE) {
     _close(fd);
     return FILE_NOT_REGULAR;
