@@ -10,6 +10,7 @@
 
 #include "merge_pass.h"
 #include "output_file.h"
+#include "posix_files.h"
 #include "run_test_support.h"
 
 namespace {
@@ -33,16 +34,8 @@ class SaveDatabasePosixTest : public ScratchDir {
     return status;
   }
 
-  mode_t mode_of(const std::string &name) const {
-    struct stat status;
-    EXPECT_EQ(stat(path(name).c_str(), &status), 0) << name;
-    return status.st_mode & 07777;
-  }
-
-  bool is_link(const std::string &name) const {
-    struct stat status;
-    return lstat(path(name).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-  }
+  mode_t mode_of(const std::string &name) const { return file_mode(path(name)); }
+  bool is_link(const std::string &name) const { return is_symbolic_link(path(name)); }
 };
 
 TEST_F(SaveDatabasePosixTest, KeepsThePermissionBitsOfTheOldFile) {
