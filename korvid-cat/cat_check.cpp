@@ -1,7 +1,9 @@
 // korvid-cat --check: the one judgement of a database file, said in words.
+#include "cat_files.h"
+#include "cat_print.h"
+#include "cat_show.h"
 #include "cmn_standard_streams.h"
 #include "db_check.h"
-#include "korvid_cat.h"
 
 int cat_check_file(const char *path, FILE *out, FILE *err) {
   file_bytes bytes;

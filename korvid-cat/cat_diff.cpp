@@ -1,12 +1,14 @@
 // korvid-cat --diff: two database files compared entry by entry, by key, as
 // a merge of the second into the first would meet them.
+#include "cat_diff.h"
+
 #include <cstring>
 
+#include "cat_files.h"
 #include "cat_keyed.h"
 #include "cat_records.h"
 #include "cmn_standard_streams.h"
 #include "const_reader.h"
-#include "korvid_cat.h"
 #include "line_codec.h"
 
 namespace {

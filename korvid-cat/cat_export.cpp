@@ -1,13 +1,18 @@
 // korvid-cat --format: database files, and what --check, --diff and --plan
 // say of them, as records for other tools.
+#include "cat_export.h"
+
 #include <algorithm>
 #include <cstring>
 
+#include "cat_diff.h"
+#include "cat_files.h"
+#include "cat_plan.h"
 #include "cat_records.h"
+#include "cat_show.h"
 #include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "db_format.h"
-#include "korvid_cat.h"
 #include "line_codec.h"
 #include "merge_rules.h"
 

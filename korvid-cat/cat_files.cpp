@@ -1,5 +1,7 @@
 // The files korvid-cat reads and writes: a name, or "-" for standard input
 // and standard output.
+#include "cat_files.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -8,7 +10,6 @@
 #include "db_writer.h"
 #include "file_replace.h"
 #include "interrupt_notice.h"
-#include "korvid_cat.h"
 
 shown_text cat_name(const char *path) {
   return shown(std::strcmp(path, STANDARD_STREAM) == 0 ? "standard input" : path);

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "cat_files.h"
 #include "cat_pack.h"
 #include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "db_format.h"
-#include "korvid_cat.h"
 #include "line_codec.h"
 
 namespace {

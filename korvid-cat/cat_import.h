@@ -12,6 +12,17 @@
 
 #include "cat_records.h"
 
+struct cat_output;
+
+// Packs the records (CSV or JSON Lines, as --format writes them of a
+// printed file, or a spreadsheet's CSV with the columns key, location,
+// date and time) of the file at path, or standard input for "-", into the
+// claimed output: each record a line, an entry's with the spaces korvid
+// writes after it. A record whose line would not read back as the same
+// entry or constants line is refused with the line and column of the input
+// where the fault stands and why, on err, and nothing is written.
+int cat_import(const char *path, record_format format, cat_output *out, FILE *err);
+
 enum import_field_name : int {
   FIELD_FILE,
   FIELD_LINE,

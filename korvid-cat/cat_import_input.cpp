@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cat_files.h"
 #include "cat_import.h"
 #include "file_load.h"
-#include "korvid_cat.h"
 
 namespace {
 

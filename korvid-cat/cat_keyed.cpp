@@ -6,12 +6,12 @@
 #include <new>
 #include <stdexcept>
 
+#include "cat_files.h"
 #include "cmn_standard_streams.h"
 #include "const_reader.h"
 #include "db_check.h"
 #include "db_reader.h"
 #include "file_load.h"
-#include "korvid_cat.h"
 #include "merge_walk.h"
 
 namespace {

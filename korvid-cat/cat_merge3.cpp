@@ -2,17 +2,19 @@
 // merge driver calls it. Knowing the common ancestor, it settles every key
 // that only one side changed, and leaves the real conflicts to a preference,
 // to the person merging on the console, or to git's user afterwards.
+#include "cat_merge3.h"
+
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "cat_files.h"
 #include "cat_keyed.h"
 #include "cmn_standard_streams.h"
 #include "console.h"
 #include "const_reader.h"
 #include "entry_fields.h"
-#include "korvid_cat.h"
 #include "line_codec.h"
 
 namespace {

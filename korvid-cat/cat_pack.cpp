@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "cat_files.h"
 #include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "db_format.h"
 #include "db_reader.h"
-#include "korvid_cat.h"
 #include "line_codec.h"
 #include "stored_line.h"
 

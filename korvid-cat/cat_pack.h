@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "cmn_memory.h"
@@ -27,3 +28,11 @@ line_problem packed_entry_problem(const std::string &line, const cmn_bytes &stor
 // Appends the stored line of text to content; every byte of text counts.
 // false when it cannot be encoded.
 bool store_text_line(const std::string &text, cmn_bytes &content);
+
+struct cat_output;
+
+// Packs the text lines read from in (named source in messages, as shown)
+// into the claimed output. Unless lossy, a line that would not come back as
+// written is refused with its line number and reason on err, and nothing
+// is written; a line longer than any it reads is refused at once.
+int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *err);

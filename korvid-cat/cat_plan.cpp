@@ -8,6 +8,8 @@
 // ask) where every answer keeps the entry already held. The third tells
 // which duplicates korvid asks about; the first two what each standing
 // choice keeps.
+#include "cat_plan.h"
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "cat_files.h"
 #include "cat_keyed.h"
 #include "cat_records.h"
 #include "cmn_memory.h"
@@ -23,7 +26,6 @@
 #include "command_line.h"
 #include "const_reader.h"
 #include "entry_fields.h"
-#include "korvid_cat.h"
 #include "line_codec.h"
 #include "merge_rules.h"
 #include "merge_walk.h"

@@ -1,12 +1,15 @@
 // korvid-cat FILE and --textconv FILE: every stored line as korvid's reader
 // sees it.
+#include "cat_print.h"
+
 #include <cerrno>
 #include <cstring>
 
+#include "cat_files.h"
+#include "cat_show.h"
 #include "cmn_sha256.h"
 #include "cmn_standard_streams.h"
 #include "db_check.h"
-#include "korvid_cat.h"
 #include "merge_rules.h"
 
 int cat_print_file(const char *path, FILE *out, FILE *err) {

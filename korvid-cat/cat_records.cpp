@@ -5,10 +5,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "cat_files.h"
 #include "cmn_standard_streams.h"
 #include "console.h"
 #include "file_replace.h"
-#include "korvid_cat.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 // A database file shown a stored line at a time, with every problem the
 // judgement finds in it: for printing, --textconv and --check.
+#include "cat_show.h"
+
 #include <cstring>
 #include <string>
 
+#include "cat_export.h"
 #include "cat_records.h"
 #include "cmn_standard_streams.h"
 #include "db_check.h"
-#include "korvid_cat.h"
 #include "line_codec.h"
 
 namespace {

@@ -1,17 +1,28 @@
-// korvid-cat: print, pack, check and compare korvid database files.
+// korvid-cat, korvid's companion: its command line and what each mode
+// does with it. The modes: printing every stored line (FILE...), --pack
+// (text lines, or records with --from, made into a database file), --check,
+// --textconv, --diff, --merge3, --plan (what a korvid run would do),
+// --format (printing, --check, --diff and --plan as records), --help and
+// --version. Each mode's work is in its own file.
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "cat_diff.h"
+#include "cat_export.h"
+#include "cat_files.h"
+#include "cat_import.h"
+#include "cat_merge3.h"
+#include "cat_pack.h"
+#include "cat_plan.h"
+#include "cat_print.h"
 #include "cat_records.h"
+#include "cmn_memory.h"
 #include "cmn_process_text.h"
 #include "cmn_standard_streams.h"
 #include "command_line.h"
 #include "interrupt_cleanup.h"
-#include "korvid_cat.h"
 #include "process_setup.h"
 
 namespace {
@@ -86,26 +97,32 @@ enum cat_mode {
   MODE_TEXTCONV,
   MODE_DIFF,
   MODE_MERGE3,
+  MODE_PLAN,
   MODE_HELP,
   MODE_VERSION
 };
 
+constexpr unsigned in_mode(cat_mode mode) {
+  return 1U << mode;
+}
+
 // What the command line asks for.
 struct cat_request {
-  cat_mode mode;
-  const char *mode_option;  // as given; nullptr for printing
-  bool lossy;
-  bool summary;
-  bool quiet;              // -q
-  bool ask;                // --ask
-  bool verbose;            // -v
-  const char *output;      // after -o
-  const char *preference;  // after --prefer
-  const char *name;        // after --name
+  cat_mode mode = MODE_PRINT;
+  const char *mode_option = nullptr;  // as given; nullptr for printing
+  bool lossy = false;
+  bool summary = false;
+  bool quiet = false;                // -q
+  bool ask = false;                  // --ask
+  bool verbose = false;              // -v
+  bool all = false;                  // --all
+  const char *output = nullptr;      // after -o
+  const char *preference = nullptr;  // after --prefer
+  const char *name = nullptr;        // after --name
+  const char *format = nullptr;      // after --format
+  const char *from = nullptr;        // after --from
   std::vector<const char *> files;
-  const char *format = nullptr;  // after --format
-  const char *from = nullptr;    // after --from
-  bool all = false;              // --all
+  int korvid_at = 0;  // with --plan: korvid's command line, its program name first
 };
 
 int bad_usage(const std::string &what) {
@@ -113,76 +130,203 @@ int bad_usage(const std::string &what) {
   return CAT_BAD_USAGE;
 }
 
-struct mode_option {
+// The record format name stands for (after option), or -1 (said as bad usage).
+int record_format_of(const char *option, const char *name) {
+  record_format format = RECORDS_CSV;
+  if (record_format_named(name, &format)) return format;
+  bad_usage(std::string(option) + " takes csv or jsonl, not '" + shown(name).text + "'");
+  return -1;
+}
+
+// What an option given with a mode it goes with still asks of the rest of
+// the command line: 0, or the status of bad usage (said).
+using option_check = int (*)(const cat_request &);
+
+int format_fits(const cat_request &request) {
+  if (request.summary || request.quiet) {
+    return bad_usage(std::string("--format gives every record: not with ") +
+                     (request.summary ? "--summary" : "-q"));
+  }
+  return record_format_of("--format", request.format) < 0 ? CAT_BAD_USAGE : 0;
+}
+
+int all_fits(const cat_request &request) {
+  return request.format == nullptr ? bad_usage("--all goes with --diff --format only") : 0;
+}
+
+int from_fits(const cat_request &request) {
+  if (request.lossy) return bad_usage("--lossy packs text lines: not with --from");
+  return record_format_of("--from", request.from) < 0 ? CAT_BAD_USAGE : 0;
+}
+
+int quiet_fits(const cat_request &request) {
+  return request.summary ? bad_usage("--summary and -q cannot be used together") : 0;
+}
+
+int ask_fits(const cat_request &request) {
+  if (request.preference != nullptr) return bad_usage("--ask and --prefer cannot be used together");
+  if (request.output != nullptr && std::strcmp(request.output, STANDARD_STREAM) == 0) {
+    return bad_usage("--ask asks on standard output: write the result to a file");
+  }
+  return 0;
+}
+
+// One option of the command line. A mode option (mode set) chooses what
+// korvid-cat does; any other sets flag, or value to the argument after it
+// (needs names what that is, and an empty one is refused when names_a_file).
+// Given, it must be in a mode of modes ("NAME goes with GOES_WITH only"),
+// and then fit what check asks. --plan's own options are those whose modes
+// hold MODE_PLAN.
+struct cat_option {
   const char *name;
-  cat_mode mode;
+  int mode;  // a cat_mode, or -1
+  bool cat_request::*flag;
+  const char *cat_request::*value;
+  const char *needs;
+  bool names_a_file;
+  unsigned modes;
+  const char *goes_with;
+  option_check check;
 };
 
-constexpr mode_option MODE_OPTIONS[] = {
-    {"--pack", MODE_PACK}, {"--check", MODE_CHECK},     {"--textconv", MODE_TEXTCONV},
-    {"--diff", MODE_DIFF}, {"--merge3", MODE_MERGE3},   {"--help", MODE_HELP},
-    {"-h", MODE_HELP},     {"--version", MODE_VERSION},
+constexpr unsigned EVERY_MODE = ~0U;
+
+// In the order the checks of the options are made, each one's after the
+// one before, so that the first fault found is the one said.
+constexpr cat_option OPTIONS[] = {
+    {"--format", -1, nullptr, &cat_request::format, "--format needs csv or jsonl", false,
+     in_mode(MODE_PRINT) | in_mode(MODE_CHECK) | in_mode(MODE_DIFF) | in_mode(MODE_PLAN),
+     "printing, --check, --diff and --plan", format_fits},
+    {"--all", -1, &cat_request::all, nullptr, nullptr, false, in_mode(MODE_DIFF), "--diff --format",
+     all_fits},
+    {"--from", -1, nullptr, &cat_request::from, "--from needs csv or jsonl", false,
+     in_mode(MODE_PACK), "--pack", from_fits},
+    {"--lossy", -1, &cat_request::lossy, nullptr, nullptr, false, in_mode(MODE_PACK), "--pack",
+     nullptr},
+    {"-o", -1, nullptr, &cat_request::output, "-o needs a file to write", true,
+     in_mode(MODE_PACK) | in_mode(MODE_MERGE3), "--pack and --merge3", nullptr},
+    {"--prefer", -1, nullptr, &cat_request::preference,
+     "--prefer needs latest, earliest, ours or theirs", false, in_mode(MODE_MERGE3), "--merge3",
+     nullptr},
+    {"--summary", -1, &cat_request::summary, nullptr, nullptr, false,
+     in_mode(MODE_DIFF) | in_mode(MODE_PLAN), "--diff", nullptr},
+    {"-q", -1, &cat_request::quiet, nullptr, nullptr, false,
+     in_mode(MODE_DIFF) | in_mode(MODE_PLAN), "--diff", quiet_fits},
+    {"--ask", -1, &cat_request::ask, nullptr, nullptr, false, in_mode(MODE_MERGE3), "--merge3",
+     ask_fits},
+    {"-v", -1, &cat_request::verbose, nullptr, nullptr, false, in_mode(MODE_MERGE3), "--merge3",
+     nullptr},
+    {"--name", -1, nullptr, &cat_request::name, "--name needs the file's name", false,
+     in_mode(MODE_MERGE3), "--merge3", nullptr},
+    {"--pack", MODE_PACK, nullptr, nullptr, nullptr, false, EVERY_MODE, nullptr, nullptr},
+    {"--check", MODE_CHECK, nullptr, nullptr, nullptr, false, EVERY_MODE, nullptr, nullptr},
+    {"--textconv", MODE_TEXTCONV, nullptr, nullptr, nullptr, false, EVERY_MODE, nullptr, nullptr},
+    {"--diff", MODE_DIFF, nullptr, nullptr, nullptr, false, EVERY_MODE, nullptr, nullptr},
+    {"--merge3", MODE_MERGE3, nullptr, nullptr, nullptr, false, EVERY_MODE, nullptr, nullptr},
+    {"--plan", MODE_PLAN, nullptr, nullptr, nullptr, false, EVERY_MODE, nullptr, nullptr},
+    {"--help", MODE_HELP, nullptr, nullptr, nullptr, false, EVERY_MODE, nullptr, nullptr},
+    {"-h", MODE_HELP, nullptr, nullptr, nullptr, false, EVERY_MODE, nullptr, nullptr},
+    {"--version", MODE_VERSION, nullptr, nullptr, nullptr, false, EVERY_MODE, nullptr, nullptr},
 };
 
-// Reads the options wherever they stand; after "--" every argument is a
-// file. 0, or the exit status of bad usage (said on standard error).
-int parse(int argc, char **argv, cat_request &request) {
-  request = cat_request{MODE_PRINT, nullptr, false,   false,   false, false,
-                        false,      nullptr, nullptr, nullptr, {}};
+const cat_option *option_named(const char *name) {
+  for (const cat_option &option : OPTIONS) {
+    if (std::strcmp(name, option.name) == 0) return &option;
+  }
+  return nullptr;
+}
+
+bool given(const cat_request &request, const cat_option &option) {
+  if (option.flag != nullptr) return request.*option.flag;
+  return option.value != nullptr && request.*option.value != nullptr;
+}
+
+// Where korvid's command line starts: at the first --plan, which stands as
+// its program name, or 0 without one. It is found before anything is read,
+// for what stands before it is read as the plan's options alone (the value
+// an option would take included). A --plan after "--" is a file's name, as
+// every argument there is.
+int plan_position(int argc, char **argv) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "--plan") == 0) return i;
+  }
+  return 0;
+}
+
+// Whether the argument at i, before end, is one --plan takes: an option of
+// its own not given yet, with its value before end; of --summary and -q only
+// one, and after --plan only just after it.
+bool plan_takes(const cat_request &request, const cat_option *option, int i, int end) {
+  if (option == nullptr || option->mode >= 0 || (option->modes & in_mode(MODE_PLAN)) == 0) {
+    return false;
+  }
+  if (option->value != nullptr) return request.*option->value == nullptr && i + 1 < end;
+  const bool form = request.summary || request.quiet;
+  return !form && (i < request.korvid_at || i == request.korvid_at + 1);
+}
+
+// Takes the option at argv[*i] into request, its value too. 0, or the
+// status of bad usage (said).
+int take_option(const cat_option &option, int argc, char **argv, int *i, cat_request &request) {
+  if (option.mode >= 0) {
+    const auto mode = static_cast<cat_mode>(option.mode);
+    if (request.mode_option != nullptr && request.mode != mode) {
+      return bad_usage(std::string(request.mode_option) + " and " + option.name +
+                       " cannot be used together");
+    }
+    request.mode = mode;
+    request.mode_option = option.name;
+  } else if (option.flag != nullptr) {
+    request.*option.flag = true;
+  } else {
+    if (*i + 1 == argc) return bad_usage(option.needs);
+    // An empty name names no file: refused before anything is read.
+    if (option.names_a_file && argv[*i + 1][0] == '\0') {
+      return bad_usage(std::string(option.needs) + ", not an empty name");
+    }
+    request.*option.value = argv[++*i];
+  }
+  return 0;
+}
+
+// Reads the command line into request. The options stand wherever they
+// please; after "--" every argument is a file. With --plan, the plan's own
+// options stand just before it, or one of --summary and -q just after it
+// and then --format F, and all that follows is korvid's command line.
+// 0, or the exit status of bad usage (said on standard error).
+int read_command_line(int argc, char **argv, cat_request &request) {
+  request = cat_request{};
+  request.korvid_at = plan_position(argc, argv);
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char *argument = argv[i];
-    if (!options || argument[0] != '-' || std::strcmp(argument, STANDARD_STREAM) == 0) {
+    const cat_option *option = options ? option_named(argument) : nullptr;
+    if (request.korvid_at > 0 && i != request.korvid_at) {
+      const int end = i < request.korvid_at ? request.korvid_at : argc;
+      if (plan_takes(request, option, i, end)) {
+        take_option(*option, argc, argv, &i, request);
+      } else if (i < request.korvid_at) {
+        return bad_usage(std::string("--plan takes --summary, -q or --format, not '") +
+                         shown(argument).text + "'; korvid's command line follows it");
+      } else {
+        request.korvid_at = i - 1;
+        return 0;
+      }
+    } else if (!options || argument[0] != '-' || std::strcmp(argument, STANDARD_STREAM) == 0) {
       request.files.push_back(argument);
-      continue;
-    }
-    if (std::strcmp(argument, "--") == 0) {
+    } else if (std::strcmp(argument, "--") == 0) {
       options = false;
-    } else if (std::strcmp(argument, "--lossy") == 0) {
-      request.lossy = true;
-    } else if (std::strcmp(argument, "--summary") == 0) {
-      request.summary = true;
-    } else if (std::strcmp(argument, "-q") == 0) {
-      request.quiet = true;
-    } else if (std::strcmp(argument, "--ask") == 0) {
-      request.ask = true;
-    } else if (std::strcmp(argument, "-v") == 0) {
-      request.verbose = true;
-    } else if (std::strcmp(argument, "--name") == 0) {
-      if (i + 1 == argc) return bad_usage("--name needs the file's name");
-      request.name = argv[++i];
-    } else if (std::strcmp(argument, "-o") == 0) {
-      if (i + 1 == argc) return bad_usage("-o needs a file to write");
-      // An empty name names no file: refused before anything is read.
-      if (argv[i + 1][0] == '\0') return bad_usage("-o needs a file to write, not an empty name");
-      request.output = argv[++i];
-    } else if (std::strcmp(argument, "--prefer") == 0) {
-      if (i + 1 == argc) return bad_usage("--prefer needs latest, earliest, ours or theirs");
-      request.preference = argv[++i];
-    } else if (std::strcmp(argument, "--format") == 0) {
-      if (i + 1 == argc) return bad_usage("--format needs csv or jsonl");
-      request.format = argv[++i];
-    } else if (std::strcmp(argument, "--from") == 0) {
-      if (i + 1 == argc) return bad_usage("--from needs csv or jsonl");
-      request.from = argv[++i];
-    } else if (std::strcmp(argument, "--all") == 0) {
-      request.all = true;
-    } else {
-      const mode_option *found = nullptr;
-      for (const mode_option &option : MODE_OPTIONS) {
-        if (std::strcmp(argument, option.name) == 0) found = &option;
-      }
-      if (found == nullptr) {
-        return bad_usage(std::string("unknown option '") + shown(argument).text + "'");
-      }
-      if (request.mode_option != nullptr && request.mode != found->mode) {
-        return bad_usage(std::string(request.mode_option) + " and " + found->name +
-                         " cannot be used together");
-      }
-      request.mode = found->mode;
-      request.mode_option = found->name;
+    } else if (option == nullptr || (option->mode == MODE_PLAN && i != request.korvid_at)) {
+      // A --plan that starts no command line of korvid's (it follows a "--"
+      // taken as an option's value) is no option korvid-cat knows.
+      return bad_usage(std::string("unknown option '") + shown(argument).text + "'");
+    } else if (const int status = take_option(*option, argc, argv, &i, request); status != 0) {
+      return status;
     }
   }
+  // Every argument after --plan was its own: the last stands as korvid's
+  // program name.
+  if (request.korvid_at > 0) request.korvid_at = argc - 1;
   return 0;
 }
 
@@ -227,63 +371,15 @@ const char *written_file(const cat_request &request) {
   return written;
 }
 
-// The record format name stands for (after option), or -1 (said as bad usage).
-int record_format_of(const char *option, const char *name) {
-  record_format format = RECORDS_CSV;
-  if (record_format_named(name, &format)) return format;
-  bad_usage(std::string(option) + " takes csv or jsonl, not '" + shown(name).text + "'");
-  return -1;
-}
-
-// 0 when --format, --from and --all fit the mode; else the status of bad usage.
-int check_records_request(const cat_request &request) {
-  if (request.format != nullptr) {
-    if (request.mode != MODE_PRINT && request.mode != MODE_CHECK && request.mode != MODE_DIFF) {
-      return bad_usage("--format goes with printing, --check, --diff and --plan only");
-    }
-    if (request.summary || request.quiet) {
-      return bad_usage(std::string("--format gives every record: not with ") +
-                       (request.summary ? "--summary" : "-q"));
-    }
-    if (record_format_of("--format", request.format) < 0) return CAT_BAD_USAGE;
-  }
-  if (request.all && (request.mode != MODE_DIFF || request.format == nullptr)) {
-    return bad_usage("--all goes with --diff --format only");
-  }
-  if (request.from != nullptr) {
-    if (request.mode != MODE_PACK) return bad_usage("--from goes with --pack only");
-    if (request.lossy) return bad_usage("--lossy packs text lines: not with --from");
-    if (record_format_of("--from", request.from) < 0) return CAT_BAD_USAGE;
-  }
-  return 0;
-}
-
 // 0 when the options and files fit the mode; else the status of bad usage.
 int check_request(const cat_request &request) {
-  if (const int status = check_records_request(request); status != 0) return status;
-  if (request.lossy && request.mode != MODE_PACK) return bad_usage("--lossy goes with --pack only");
-  if (request.output != nullptr && request.mode != MODE_PACK && request.mode != MODE_MERGE3) {
-    return bad_usage("-o goes with --pack and --merge3 only");
-  }
-  if (request.preference != nullptr && request.mode != MODE_MERGE3) {
-    return bad_usage("--prefer goes with --merge3 only");
-  }
-  if ((request.summary || request.quiet) && request.mode != MODE_DIFF) {
-    return bad_usage(std::string(request.summary ? "--summary" : "-q") + " goes with --diff only");
-  }
-  if (request.summary && request.quiet) {
-    return bad_usage("--summary and -q cannot be used together");
-  }
-  if ((request.ask || request.verbose || request.name != nullptr) && request.mode != MODE_MERGE3) {
-    const char *option = request.ask ? "--ask" : (request.verbose ? "-v" : "--name");
-    return bad_usage(std::string(option) + " goes with --merge3 only");
-  }
-  if (request.ask && request.preference != nullptr) {
-    return bad_usage("--ask and --prefer cannot be used together");
-  }
-  if (request.ask && request.output != nullptr &&
-      std::strcmp(request.output, STANDARD_STREAM) == 0) {
-    return bad_usage("--ask asks on standard output: write the result to a file");
+  for (const cat_option &option : OPTIONS) {
+    if (option.mode >= 0 || !given(request, option)) continue;
+    if ((option.modes & in_mode(request.mode)) == 0) {
+      return bad_usage(std::string(option.name) + " goes with " + option.goes_with + " only");
+    }
+    if (option.check == nullptr) continue;
+    if (const int status = option.check(request); status != 0) return status;
   }
   const size_t files = request.files.size();
   if (const char *written = written_file(request);
@@ -321,6 +417,7 @@ int check_request(const cat_request &request) {
     case MODE_TEXTCONV:
       if (files != 1) return bad_usage("--textconv prints one file");
       break;
+    case MODE_PLAN:
     case MODE_HELP:
     case MODE_VERSION:
       break;
@@ -380,6 +477,7 @@ bool writes_standard_output(const cat_request &request) {
     case MODE_CHECK:
     case MODE_TEXTCONV:
     case MODE_DIFF:
+    case MODE_PLAN:
     case MODE_HELP:
     case MODE_VERSION:
       break;
@@ -423,6 +521,7 @@ int run(const cat_request &request) {
                                        request.ask, request.verbose, request.name},
                         stderr);
     case MODE_PRINT:
+    case MODE_PLAN:
       break;
   }
   return for_each_file(request.files, cat_print_file);
@@ -450,72 +549,23 @@ int standard_output_closed() {
   return CAT_OUTPUT_FAILED;
 }
 
-// The plan's own option, or false for any other argument.
-bool take_plan_option(const char *arg, plan_form *form) {
-  if (*form != PLAN_LINES) return false;
-  if (std::strcmp(arg, "--summary") == 0) {
-    *form = PLAN_SUMMARY;
-  } else if (std::strcmp(arg, "-q") == 0) {
-    *form = PLAN_QUIET;
-  } else {
-    return false;
+// --plan of the command line korvid's starts at. The status of the plan,
+// of bad usage or of a closed standard output it would write to.
+int plan(int argc, char **argv, const cat_request &request, bool output_closed) {
+  const plan_form form = request.quiet ? PLAN_QUIET : request.summary ? PLAN_SUMMARY : PLAN_LINES;
+  if (request.format != nullptr && form != PLAN_LINES) {
+    return bad_usage(std::string("--format gives every record: not with ") +
+                     (form == PLAN_SUMMARY ? "--summary" : "-q"));
   }
-  return true;
-}
-
-// The plan's --format and its value at argv[i], before end: 2 when they
-// stand there (*format set), else 0.
-int take_plan_format(char **argv, int i, int end, const char **format) {
-  if (*format != nullptr || i + 1 >= end || std::strcmp(argv[i], "--format") != 0) return 0;
-  *format = argv[i + 1];
-  return 2;
-}
-
-// korvid-cat [--summary | -q] --plan [--summary | -q] KORVID'S COMMAND LINE:
-// the plan's option stands just before or just after --plan (--format F
-// too), and all that follows is korvid's (korvid itself refuses an output
-// named like an option). A --plan after "--" is a file's name, as every
-// argument there is. 0 when there is no --plan; else -1 with *status the
-// exit status of the plan, of bad usage or of a closed standard output it
-// would write to.
-int plan_if_asked(int argc, char **argv, bool output_closed, int *status) {
-  int at = 1;
-  while (at < argc && std::strcmp(argv[at], "--plan") != 0 && std::strcmp(argv[at], "--") != 0) {
-    ++at;
+  if (output_closed && form != PLAN_QUIET) return standard_output_closed();
+  const int at = request.korvid_at;
+  if (request.format != nullptr) {
+    const int records = record_format_of("--format", request.format);
+    return records < 0
+               ? CAT_BAD_USAGE
+               : cat_plan_records(argc - at, argv + at, static_cast<record_format>(records));
   }
-  if (at == argc || std::strcmp(argv[at], "--") == 0) return 0;
-  plan_form form = PLAN_LINES;
-  const char *format = nullptr;
-  for (int i = 1; i < at; ++i) {
-    if (const int taken = take_plan_format(argv, i, at, &format); taken > 0) {
-      i += taken - 1;
-    } else if (!take_plan_option(argv[i], &form)) {
-      *status = bad_usage(std::string("--plan takes --summary, -q or --format, not '") +
-                          shown(argv[i]).text + "'; korvid's command line follows it");
-      return -1;
-    }
-  }
-  // The argument before korvid's command line stands as its program name.
-  if (at + 1 < argc && take_plan_option(argv[at + 1], &form)) ++at;
-  at += take_plan_format(argv, at + 1, argc, &format);
-  if (format != nullptr && form != PLAN_LINES) {
-    *status = bad_usage(std::string("--format gives every record: not with ") +
-                        (form == PLAN_SUMMARY ? "--summary" : "-q"));
-    return -1;
-  }
-  if (output_closed && form != PLAN_QUIET) {
-    *status = standard_output_closed();
-    return -1;
-  }
-  if (format != nullptr) {
-    const int records = record_format_of("--format", format);
-    *status = records < 0
-                  ? CAT_BAD_USAGE
-                  : cat_plan_records(argc - at, argv + at, static_cast<record_format>(records));
-    return -1;
-  }
-  *status = cat_plan(argc - at, argv + at, form, stdout);
-  return -1;
+  return cat_plan(argc - at, argv + at, form, stdout);
 }
 
 }  // namespace
@@ -526,11 +576,12 @@ int main(int argc, char **argv) {
   cmn_console_shows_utf8();
   if (!take_utf8_arguments("korvid-cat", &argc, &argv)) return CAT_BAD_USAGE;
   const bool output_closed = (closed & CMN_STANDARD_OUTPUT_CLOSED) != 0;
-  if (int status = 0; plan_if_asked(argc, argv, output_closed, &status) != 0) {
-    return finish_standard_output(status);
-  }
   cat_request request;
-  if (const int status = parse(argc, argv, request); status != 0) return status;
+  const int status = read_command_line(argc, argv, request);
+  if (request.korvid_at > 0) {
+    return finish_standard_output(status != 0 ? status : plan(argc, argv, request, output_closed));
+  }
+  if (status != 0) return status;
   if (const int status = check_request(request); status != 0) return status;
   // A standard output closed at the start was opened on the null device:
   // what korvid-cat is asked to write there would be lost without a word.

@@ -9,7 +9,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "db_test_seams.h"
+#include "db_faults.h"
 #include "file_load_platform.h"
 #include "file_names.h"
 
@@ -17,28 +17,11 @@ namespace {
 
 constexpr size_t LOAD_BLOCK_MIN = size_t{64} * 1024;
 constexpr size_t LOAD_BLOCK_MAX = size_t{16} * 1024 * 1024;
-#ifdef KORVID_TEST_SEAMS
-long long readable_bytes = -1;  // bytes before reads fail (load_fail_reads_after); -1 off
-
-// load_read under the test hook: a read that would pass the readable bytes
-// fails as an I/O error would.
+// A read that the tests' fault may fail, or cut short, as an I/O error would.
 long long read_some(intptr_t handle, void *data, size_t size, size_t already_read) {
-  if (readable_bytes >= 0) {
-    const auto readable = static_cast<size_t>(readable_bytes);
-    const size_t left = readable > already_read ? readable - already_read : 0;
-    if (left == 0) {
-      errno = EIO;
-      return -1;
-    }
-    size = std::min(size, left);
-  }
+  if (load_read_fails(&size, already_read)) return -1;
   return load_read(handle, data, size);
 }
-#else
-long long read_some(intptr_t handle, void *data, size_t size, size_t) {
-  return load_read(handle, data, size);
-}
-#endif
 
 bool grow(file_bytes &bytes, size_t size) {
   try {
@@ -348,9 +331,3 @@ const char *why_not_read(const char *path, int error) {
       return std::strerror(error);
   }
 }
-
-#ifdef KORVID_TEST_SEAMS
-void load_fail_reads_after(long long bytes) {
-  readable_bytes = bytes;
-}
-#endif

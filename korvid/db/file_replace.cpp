@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "cmn_sha256.h"
-#include "db_test_seams.h"
+#include "db_faults.h"
 #include "file_replace_platform.h"
 #include "interrupt_cleanup.h"
 
@@ -16,25 +16,11 @@ namespace {
 
 constexpr int MAX_CREATE_ATTEMPTS = 100;
 
-#ifdef KORVID_TEST_SEAMS
-int fail_at = 0;  // operation number that fails (file_replace_fail_operation); 0: none
-int performed = 0;
-bool fired = false;
-
-// Counts one operation and tells whether the armed fault hits it.
+// Counts one step of the replacement for the tests' faults: true, with
+// the step named in the error, when it is to fail.
 bool injected_fault(const char *step, file_replacement *replacement) {
-  if (fail_at == 0) return false;
-  ++performed;
-  if (performed != fail_at) return false;
-  fired = true;
-  std::snprintf(replacement->error, sizeof replacement->error, "%s: injected fault", step);
-  return true;
+  return replace_step_fails(step, replacement->error, sizeof replacement->error);
 }
-#else
-constexpr bool injected_fault(const char *, file_replacement *) {
-  return false;
-}
-#endif
 
 void clear(file_replacement *replacement) {
   std::memset(replacement, 0, sizeof *replacement);
@@ -159,18 +145,6 @@ bool is_new_file_of(const char *target, const char *name) {
   const size_t count_digits = digits_at(count);
   return count_digits > 0 && count[count_digits] == '\0';
 }
-
-#ifdef KORVID_TEST_SEAMS
-void file_replace_fail_operation(int which) {
-  fail_at = which;
-  performed = 0;
-  fired = false;
-}
-
-bool file_replace_fault_fired() {
-  return fired;
-}
-#endif
 
 int file_replace_begin(const char *path, file_replacement *replacement) {
   clear(replacement);

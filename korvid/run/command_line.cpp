@@ -138,8 +138,6 @@ bool append_list_file(const char *list_file_name, list_header *inputs, const con
   return false;
 }
 
-enum source_mode { NO_INPUT = 0, FROM_LIST_FILE = 1, FROM_COMMAND_LINE = 2 };
-
 // An argument that looks like an option korvid does not have (or "-f" with
 // no name after it), and is no file either: taken as an input, it would
 // name nothing and the run would pass as a success. A file of that name is
@@ -242,6 +240,55 @@ void usage(const console &io) {
   console_print(io, "\n  or list each input filename\n\n");
 }
 
+namespace {
+
+// The output's name, refused when it does not fit a name or does not end
+// in .bin as korvid writes it.
+bool take_output_name(const char *name, const console &io, run_request &request) {
+  if (!name_fits(name, io)) return false;
+  std::strcpy(request.output_name, name);
+  if (has_bin_suffix(request.output_name)) return true;
+  console_print(io, "\n\nERROR: outfile must have suffix of '.bin' \n");
+  if (ends_in_bin_of_other_case(request.output_name)) {
+    cmn_print(io.err, "korvid: %s: the name must end in .bin in lower case%s\n",
+              shown(request.output_name).text, other_name_hint(request.output_name).c_str());
+  }
+  return false;
+}
+
+// The arguments after the output's name, in one pass, into inputs after the
+// output's own name: -z asks for the zoom, -f LIST ends the command line
+// with the names the list file holds, and any other argument names an
+// input. A mistyped option or a name too long ends the run before the list
+// file is read; so does a command line that names no input.
+request_outcome read_inputs(int argc, char **argv, const console &io, list_header *inputs,
+                            run_request &request) {
+  if (!append_name(inputs, request.output_name)) return REQUEST_FAILED;
+  bool named = false;
+  for (int i = 2; i < argc; ++i) {
+    const char *argument = argv[i];
+    if (std::strcmp(argument, "-z") == 0) {
+      request.zoom_flag = 1;
+    } else if (std::strcmp(argument, "-f") == 0 && i + 1 < argc) {
+      report_ignored_arguments(argc, argv, i + 1, io);
+      return append_list_file(argv[i + 1], inputs, io) ? REQUEST_READY : REQUEST_FAILED;
+    } else if (is_mistyped_option(argument)) {
+      report_mistyped_option(argument, io);
+      return REQUEST_UNUSABLE;
+    } else if (!name_fits(argument, io)) {
+      return REQUEST_UNUSABLE;
+    } else if (append_name(inputs, argument)) {
+      named = true;
+    } else {
+      return REQUEST_FAILED;
+    }
+  }
+  if (!named) usage(io);
+  return named ? REQUEST_READY : REQUEST_UNUSABLE;
+}
+
+}  // namespace
+
 request_outcome gather_run_request(int argc, char **argv, const console &io, run_request &request) {
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     print_help(io);
@@ -257,61 +304,16 @@ request_outcome gather_run_request(int argc, char **argv, const console &io, run
   }
   std::memset(haystack_const_line, 0, sizeof haystack_const_line);
   std::memset(&request, 0, sizeof request);
-
-  if (!name_fits(argv[1], io)) return REQUEST_UNUSABLE;
-  std::strcpy(request.output_name, argv[1]);
-  if (!has_bin_suffix(request.output_name)) {
-    console_print(io, "\n\nERROR: outfile must have suffix of '.bin' \n");
-    if (ends_in_bin_of_other_case(request.output_name)) {
-      cmn_print(io.err, "korvid: %s: the name must end in .bin in lower case%s\n",
-                shown(request.output_name).text, other_name_hint(request.output_name).c_str());
-    }
-    return REQUEST_UNUSABLE;
-  }
-
-  // The command line is checked whole before the list file is read.
-  source_mode mode = NO_INPUT;
-  const char *list_file_name = nullptr;
-  int list_at = 0;
-  for (int i = 2; i < argc && mode != FROM_LIST_FILE; ++i) {
-    if (std::strcmp(argv[i], "-z") == 0) continue;
-    if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
-      mode = FROM_LIST_FILE;
-      list_at = i + 1;
-      list_file_name = argv[list_at];
-    } else if (is_mistyped_option(argv[i])) {
-      report_mistyped_option(argv[i], io);
-      return REQUEST_UNUSABLE;
-    } else if (name_fits(argv[i], io)) {
-      mode = FROM_COMMAND_LINE;
-    } else {
-      return REQUEST_UNUSABLE;
-    }
-  }
-  if (mode == NO_INPUT) {
-    usage(io);
-    return REQUEST_UNUSABLE;
-  }
-  if (mode == FROM_LIST_FILE) report_ignored_arguments(argc, argv, list_at, io);
-
+  if (!take_output_name(argv[1], io, request)) return REQUEST_UNUSABLE;
   list_header *inputs = list_init();
   if (inputs == nullptr) {
     errorprint("ERROR: Out of memory.\n");
     return REQUEST_FAILED;
   }
-  bool appended = append_name(inputs, request.output_name);
-  for (int i = 2; i < argc && appended; ++i) {
-    if (std::strcmp(argv[i], "-z") == 0) {
-      request.zoom_flag = 1;
-    } else if (std::strcmp(argv[i], "-f") == 0 && i + 1 < argc) {
-      break;
-    } else {
-      appended = append_name(inputs, argv[i]);
-    }
-  }
-  if (!appended || (mode == FROM_LIST_FILE && !append_list_file(list_file_name, inputs, io))) {
+  const request_outcome outcome = read_inputs(argc, argv, io, inputs, request);
+  if (outcome != REQUEST_READY) {
     list_free(&inputs);
-    return REQUEST_FAILED;
+    return outcome;
   }
   request.inputs = inputs;
   return REQUEST_READY;

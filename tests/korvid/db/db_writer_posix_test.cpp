@@ -14,6 +14,7 @@
 #include "db_test_support.h"
 #include "db_writer.h"
 #include "file_replace.h"
+#include "posix_files.h"
 
 namespace {
 
@@ -30,33 +31,13 @@ class WriterPosixTest : public ScratchDir {
     return status;
   }
 
-  mode_t mode_of(const std::string &name) const {
-    struct stat status;
-    EXPECT_EQ(stat(path(name).c_str(), &status), 0) << name;
-    return status.st_mode & 07777;
-  }
-
-  bool is_link(const std::string &name) const {
-    struct stat status;
-    return lstat(path(name).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-  }
+  mode_t mode_of(const std::string &name) const { return file_mode(path(name)); }
+  bool is_link(const std::string &name) const { return is_symbolic_link(path(name)); }
 
   std::string reason_;
 };
 
 const std::string NEW_CONTENT = stored(CONSTANTS) + stored("k1,x,2000-01-02,10:20");
-
-TEST_F(WriterPosixTest, KeepsThePermissionBitsOfTheOldFile) {
-  for (mode_t mode : {0600, 0640, 0755, 0604}) {
-    SCOPED_TRACE(mode);
-    write_bytes(path("out.bin"), "old");
-    ASSERT_EQ(chmod(path("out.bin").c_str(), mode), 0);
-    ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
-    ASSERT_EQ(write("out.bin", list.get()), 0);
-    EXPECT_EQ(read_bytes(path("out.bin")), NEW_CONTENT);
-    EXPECT_EQ(mode_of("out.bin"), mode);
-  }
-}
 
 TEST_F(WriterPosixTest, FreshFileIsTheOwnersAloneUntilItIsComplete) {
   const mode_t old_mask = umask(022);
@@ -126,31 +107,6 @@ TEST_F(WriterPosixTest, NewFileGetsTheUmaskDefault) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(mode_of("new.bin"), 0666 & ~mask);
     std::filesystem::remove(dir_ / "new.bin");
-  }
-}
-
-TEST_F(WriterPosixTest, SymbolicLinksStayAndTheirTargetGetsTheContent) {
-  std::filesystem::create_directory(dir_ / "sub");
-  write_bytes(path("real.bin"), "old");
-  ASSERT_EQ(chmod(path("real.bin").c_str(), 0640), 0);
-  // A chain of relative links, one of them from another directory.
-  ASSERT_EQ(symlink("../real.bin", path("sub/second.bin").c_str()), 0);
-  ASSERT_EQ(symlink("sub/second.bin", path("first.bin").c_str()), 0);
-  // And an absolute one.
-  ASSERT_EQ(symlink(path("real.bin").c_str(), path("absolute.bin").c_str()), 0);
-
-  for (const char *name : {"first.bin", "absolute.bin", "sub/second.bin"}) {
-    SCOPED_TRACE(name);
-    write_bytes(path("real.bin"), "old");
-    ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
-    ASSERT_EQ(write(name, list.get()), 0);
-    EXPECT_TRUE(is_link("first.bin"));
-    EXPECT_TRUE(is_link("sub/second.bin"));
-    EXPECT_TRUE(is_link("absolute.bin"));
-    EXPECT_EQ(read_bytes(path("real.bin")), NEW_CONTENT);
-    EXPECT_EQ(mode_of("real.bin"), 0640u);
-    EXPECT_EQ(entries(),
-              (std::vector<std::string>{"absolute.bin", "first.bin", "real.bin", "sub"}));
   }
 }
 

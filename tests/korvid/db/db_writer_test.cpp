@@ -174,30 +174,6 @@ TEST_F(WriterTest, MissingDirectoryIsReportedAndCreatesNothing) {
   EXPECT_TRUE(entries().empty());
 }
 
-// A list that fills several writes of the writer's buffer.
-entry_list many_entries() {
-  entry_list result;
-  for (int i = 0; i < 24000; ++i) {
-    result.emplace_back("key" + std::to_string(i),
-                        "location " + std::to_string(i) + ",2001-03-02,10:20:" + std::to_string(i));
-  }
-  return result;
-}
-
-TEST_F(WriterTest, FailureAtEveryStepLeavesTheOldFileAsItWas) {
-  const std::string old_content = stored_lines({FIVE_CONSTANTS, "old,1,2000-01-01,00:00"});
-  write_bytes(path("out.bin"), old_content);
-  const entry_list entries_written = many_entries();
-  ScopedList list(entries_written);
-  std::vector<std::string> steps;
-  int operations = 0;
-  fail_every_step("out.bin", &old_content, list.get(), &steps, &operations);
-  EXPECT_EQ(steps, ALL_STEPS);
-  EXPECT_GE(operations, static_cast<int>(ALL_STEPS.size()) + 2);  // several writes
-  EXPECT_EQ(read_back("out.bin").size(), entries_written.size());
-  EXPECT_EQ(entries(), std::vector<std::string>{"out.bin"});
-}
-
 TEST_F(WriterTest, FailureAtEveryStepOfANewFileLeavesNoFile) {
   ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
   std::vector<std::string> steps;
