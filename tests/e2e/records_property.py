@@ -86,7 +86,8 @@ class Programs:
         status, out, err = self.run(self.cat + args)
         if self.posix_cat:
             posix = self.run(self.posix_cat + args)
-            assert (status, out) == posix[:2], f"{args}: the builds differ: {out!r} {posix[1]!r}"
+            assert (status, out) == posix[:2], (f"{args}: the builds differ: status {status} "
+                                                f"{out!r} {err!r}, {posix[0]} {posix[1]!r}")
         return status, out, err
 
     def text(self, args):

@@ -449,10 +449,11 @@ def compare_builds(case, program, emulator, other_program, workdirs):
                                                        (other_program, [], workdirs[1])):
         prepare_files(case, workdir)
         result, stdout = run_program(case, command_program, command_emulator, workdir)
-        runs.append((result.returncode, stdout, tree_bytes(workdir)))
+        runs.append((result.returncode, stdout, tree_bytes(workdir), result.stderr))
     failures = []
     if runs[0][:2] != runs[1][:2]:
-        failures.append(f"status or text differ: {runs[0][:2]!r} vs {runs[1][:2]!r}")
+        failures.append(f"status or text differ: {runs[0][:2]!r} vs {runs[1][:2]!r}"
+                        f" (standard error: {runs[0][3]!r} vs {runs[1][3]!r})")
     if runs[0][2] != runs[1][2]:
         names = sorted(set(runs[0][2]) | set(runs[1][2]))
         differing = [n for n in names if runs[0][2].get(n) != runs[1][2].get(n)]
