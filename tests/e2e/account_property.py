@@ -21,7 +21,6 @@ duplicates identical, kept and replaced, and how many were asked, settled
 by the standing choice and kept with no answers left. A run that reads no
 input must say so instead, and a new output must be said to be made new.
 """
-import argparse
 import os
 import random
 import re
@@ -30,7 +29,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import pack_line  # noqa: E402  the suite's own encoder
-from scenarios import run_scenarios  # noqa: E402
+from scenarios import run_seeded_cases  # noqa: E402
 
 CONSTANTS = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"
 CASES = 24
@@ -317,21 +316,7 @@ def check_case(programs, seed):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cat-program", required=True)
-    parser.add_argument("--emulator", default="")
-    args = parser.parse_args()
-    emulator = [args.emulator] if args.emulator else []
-
-    def case(seed):
-        def check(workdir):
-            check_case(Programs(os.path.abspath(args.program), os.path.abspath(args.cat_program),
-                                emulator, workdir), seed)
-        return check
-
-    return run_scenarios("account property",
-                         [(f"case {seed}", case(seed)) for seed in range(CASES)])
+    return run_seeded_cases("account property", CASES, check_case, Programs)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,6 @@ the file of the new one; the output is said to hold its entries, or to be
 made new; the constants kept are the output's own or the defaults. And the
 plan's records (--format jsonl) must carry what its text says, line for
 line."""
-import argparse
 import json
 import os
 import random
@@ -30,7 +29,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import pack_line  # noqa: E402
-from scenarios import run_scenarios  # noqa: E402
+from scenarios import run_seeded_cases  # noqa: E402
 
 CONSTANTS = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"
 CASES = 20
@@ -201,20 +200,7 @@ def check_case(programs, seed):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cat-program", required=True)
-    parser.add_argument("--emulator", default="")
-    args = parser.parse_args()
-    emulator = [args.emulator] if args.emulator else []
-
-    def case(seed):
-        def check(workdir):
-            check_case(Programs(os.path.abspath(args.program), os.path.abspath(args.cat_program),
-                                emulator, workdir), seed)
-        return check
-
-    return run_scenarios("plan property", [(f"case {seed}", case(seed)) for seed in range(CASES)])
+    return run_seeded_cases("plan property", CASES, check_case, Programs)
 
 
 if __name__ == "__main__":

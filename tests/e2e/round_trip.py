@@ -19,13 +19,12 @@ boundary, which every reader ends the line at; a constants line after the
 first line, which every reader passes over), but the file --lossy packs of
 them is sound: merged, it gives what readers saw, as the legal rows do.
 For a refused row, --pack refuses the lines and writes nothing."""
-import argparse
 import os
 import shutil
 import subprocess
 import sys
 
-from scenarios import run_scenarios
+from scenarios import program_pair, run_scenarios
 
 CONST = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.010000,0.010000"
 KEY = "k" * 255
@@ -196,17 +195,11 @@ def run_row(programs, lines, kind):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--cat-program", required=True)
-    parser.add_argument("--emulator", default="")
-    args = parser.parse_args()
-    emulator = [args.emulator] if args.emulator else []
+    korvid, cat, emulator = program_pair()
 
     def row(lines, kind):
         def check(workdir):
-            programs = Programs(os.path.abspath(args.program), os.path.abspath(args.cat_program),
-                                emulator, workdir)
+            programs = Programs(korvid, cat, emulator, workdir)
             failures = run_row(programs, lines, kind)
             assert not failures, "\n  " + "\n  ".join(failures)
         return check
