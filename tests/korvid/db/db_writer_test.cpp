@@ -53,12 +53,12 @@ class WriterTest : public ScratchDir {
 
   std::string reason_;
 
-  // Fails each step of a save in turn, from the first until a save goes
-  // through: each time the old file must stay byte for byte, -1 come back with
-  // the reason naming the step, and no new file remain.
-  // steps gets the names of the steps in the order they came.
-  void fail_every_step(const std::string &name, const std::string *old_content, list_header *list,
-                       std::vector<std::string> *steps, int *operations) {
+  // Fails each step of a save of a new file in turn, from the first until a
+  // save goes through: each time -1 must come back with the reason naming
+  // the step, and no file remain. steps gets the names of the steps in the
+  // order they came.
+  void fail_every_step(const std::string &name, list_header *list, std::vector<std::string> *steps,
+                       int *operations) {
     int which = 1;
     for (;; ++which) {
       SCOPED_TRACE(which);
@@ -75,12 +75,7 @@ class WriterTest : public ScratchDir {
       ASSERT_EQ(reason_.substr(reason_.size() - suffix.size()), suffix) << reason_;
       const std::string step = reason_.substr(0, reason_.size() - suffix.size());
       if (steps->empty() || steps->back() != step) steps->push_back(step);
-      if (old_content != nullptr) {
-        EXPECT_EQ(read_bytes(path(name)), *old_content);
-        EXPECT_EQ(entries(), std::vector<std::string>{name});
-      } else {
-        EXPECT_TRUE(entries().empty());
-      }
+      EXPECT_TRUE(entries().empty());
     }
     *operations = which - 1;
   }
@@ -178,7 +173,7 @@ TEST_F(WriterTest, FailureAtEveryStepOfANewFileLeavesNoFile) {
   ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
   std::vector<std::string> steps;
   int operations = 0;
-  fail_every_step("new.bin", nullptr, list.get(), &steps, &operations);
+  fail_every_step("new.bin", list.get(), &steps, &operations);
   EXPECT_EQ(steps, ALL_STEPS);
   EXPECT_EQ(operations, static_cast<int>(ALL_STEPS.size()));
   EXPECT_EQ(read_bytes(path("new.bin")), stored(FIVE_CONSTANTS) + stored("k1,x,2000-01-02,10:20"));
