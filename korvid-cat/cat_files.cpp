@@ -10,6 +10,7 @@
 #include "db_writer.h"
 #include "file_replace.h"
 #include "interrupt_notice.h"
+#include "output_words.h"
 
 shown_text cat_name(const char *path) {
   return shown(std::strcmp(path, STANDARD_STREAM) == 0 ? "standard input" : path);

@@ -16,6 +16,7 @@
 #include "const_reader.h"
 #include "entry_fields.h"
 #include "line_codec.h"
+#include "output_words.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "merge_rules.h"
 #include "merge_walk.h"
 #include "output_file.h"
+#include "output_words.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "db_faults.h"
-#include "file_load_platform.h"
+#include "disk.h"
 #include "file_names.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr size_t LOAD_BLOCK_MAX = size_t{16} * 1024 * 1024;
 // A read that the tests' fault may fail, or cut short, as an I/O error would.
 long long read_some(intptr_t handle, void *data, size_t size, size_t already_read) {
   if (load_read_fails(&size, already_read)) return -1;
-  return load_read(handle, data, size);
+  return disk_read(handle, data, size);
 }
 
 bool grow(file_bytes &bytes, size_t size) {
@@ -71,7 +71,7 @@ file_load_status read_all(intptr_t handle, long long size_hint, file_bytes &byte
 file_load_status read_all_and_close(intptr_t handle, long long size_hint, file_bytes &bytes) {
   const file_load_status status = read_all(handle, size_hint, bytes);
   const int read_error = errno;
-  load_close(handle);
+  disk_close_read(handle);
   if (status != FILE_LOADED) {
     bytes.clear();
     errno = read_error;
@@ -94,14 +94,14 @@ file_load_status load_file_identified(const char *path, file_bytes &bytes,
   // must grow copies none of the former file's bytes.
   bytes.clear();
   intptr_t handle = 0;
-  const file_load_status status = load_open(path, &handle, identity);
+  const file_load_status status = disk_open_to_read(path, &handle, identity);
   if (status != FILE_LOADED) return status;
   return read_all_and_close(handle, identity->size, bytes);
 }
 
 file_load_status load_standard_input(file_bytes &bytes) {
   bytes.clear();
-  const file_load_status status = read_all(load_standard_input_handle(), -1, bytes);
+  const file_load_status status = read_all(disk_standard_input(), -1, bytes);
   if (status != FILE_LOADED) bytes.clear();
   return status;
 }
@@ -112,7 +112,7 @@ file_load_status load_standard_input(file_bytes &bytes) {
 file_load_status load_file_or_pipe(const char *path, file_bytes &bytes) {
   bytes.clear();
   intptr_t handle = 0;
-  if (load_open_pipe(path, &handle) != FILE_LOADED) return load_file(path, bytes);
+  if (disk_open_pipe(path, &handle) != FILE_LOADED) return load_file(path, bytes);
   return read_all_and_close(handle, -1, bytes);
 }
 
@@ -130,7 +130,7 @@ file_load_status open_text_lines(const char *path, text_lines *lines) {
   lines->raw_kept = 0;
   lines->undecodable = false;
   file_identity identity;
-  return load_open(path, &lines->handle, &identity);
+  return disk_open_to_read(path, &lines->handle, &identity);
 }
 
 namespace {
@@ -314,7 +314,7 @@ text_line_status read_text_line(text_lines *lines, char *line, size_t room, size
 }
 
 void close_text_lines(text_lines *lines) {
-  load_close(lines->handle);
+  disk_close_read(lines->handle);
 }
 
 const char *why_not_read(const char *path, int error) {

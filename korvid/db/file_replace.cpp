@@ -1,5 +1,5 @@
-// The order of a safe replacement and its fault seam; the system calls
-// themselves are in file_replace_posix.cpp and file_replace_win32.cpp.
+// The order of a safe replacement and the faults its tests inject; the
+// system calls themselves are behind the disk (disk.h).
 #include "file_replace.h"
 
 #include <cerrno>
@@ -9,7 +9,8 @@
 
 #include "cmn_sha256.h"
 #include "db_faults.h"
-#include "file_replace_platform.h"
+#include "disk.h"
+#include "file_names.h"
 #include "interrupt_cleanup.h"
 
 namespace {
@@ -48,14 +49,14 @@ int create_beside(const char *target, char *temporary, intptr_t *handle, char *e
   static unsigned attempt_counter = 0;
   char suffix[64];
   for (int attempt = 0; attempt < MAX_CREATE_ATTEMPTS; ++attempt) {
-    std::snprintf(suffix, sizeof suffix, "%s%lu-%u", REPLACE_NEW_FILE_INFIX, platform_process_id(),
+    std::snprintf(suffix, sizeof suffix, "%s%lu-%u", REPLACE_NEW_FILE_INFIX, disk_process_id(),
                   attempt_counter++);
     if (!name_beside(target, suffix, temporary)) {
       temporary[0] = '\0';
-      return platform_name_too_long(error);
+      return disk_name_too_long(error);
     }
-    const int made = platform_create_new(temporary, handle, error);
-    if (made != REPLACE_NAME_TAKEN) {
+    const int made = disk_create_new(temporary, handle, error);
+    if (made != DISK_NAME_TAKEN) {
       if (made != 0) temporary[0] = '\0';
       return made;
     }
@@ -126,7 +127,7 @@ bool name_beside(const char *target, const char *suffix, char *name) {
 
 int write_standard_output(const void *data, size_t size, char *error) {
   std::fflush(stdout);  // what went out before comes first
-  return platform_write(platform_standard_output(), data, size, error);
+  return disk_write(disk_standard_output(), data, size, error);
 }
 
 bool is_new_file_of(const char *target, const char *name) {
@@ -199,7 +200,7 @@ int file_replace_write(file_replacement *replacement, const void *data, size_t s
     return -1;
   }
   if (injected_fault("writing", replacement) ||
-      platform_write(replacement->handle, data, size, replacement->error) != 0) {
+      disk_write(replacement->handle, data, size, replacement->error) != 0) {
     return fail(replacement);
   }
   return 0;
@@ -213,24 +214,24 @@ int file_replace_commit(file_replacement *replacement) {
   // Only the owner could read the fresh file while it was written; the
   // replaced file's permissions come now, with the content complete.
   if (injected_fault("setting the permissions", replacement) ||
-      platform_keep_mode(replacement->handle, replacement->target, replacement->error,
-                         replacement->warning) != 0) {
+      disk_keep_mode(replacement->handle, replacement->target, replacement->error,
+                     replacement->warning) != 0) {
     return fail(replacement);
   }
   // The bytes must be on the disk before the rename makes them the file:
   // renaming first could leave an empty or partial file after a crash.
   if (injected_fault("syncing to disk", replacement) ||
-      platform_sync(replacement->handle, replacement->error) != 0) {
+      disk_sync(replacement->handle, replacement->error) != 0) {
     return fail(replacement);
   }
   const intptr_t handle = replacement->handle;
   replacement->handle = REPLACE_NO_HANDLE;
   if (injected_fault("closing", replacement)) {
     char ignored[REPLACE_ERROR_SIZE];
-    platform_close(handle, ignored);
+    disk_close_written(handle, ignored);
     return fail(replacement);
   }
-  if (platform_close(handle, replacement->error) != 0) return fail(replacement);
+  if (disk_close_written(handle, replacement->error) != 0) return fail(replacement);
   if (!target_as_expected(replacement)) {
     fail(replacement);
     return REPLACE_TARGET_CHANGED;
@@ -239,8 +240,8 @@ int file_replace_commit(file_replacement *replacement) {
   // An interrupt during the rename waits for it: then it knows whether the
   // new file took the old one's place.
   hold_interrupts();
-  const int renamed = platform_rename_over(replacement->temporary, replacement->target,
-                                           replacement->error, replacement->warning);
+  const int renamed = disk_rename_over(replacement->temporary, replacement->target,
+                                       replacement->error, replacement->warning);
   if (renamed == 0) keep_new_file_on_interrupt(true);
   release_interrupts();
   if (renamed != 0) return fail(replacement);
@@ -251,11 +252,11 @@ int file_replace_commit(file_replacement *replacement) {
 void file_replace_abandon(file_replacement *replacement) {
   if (replacement->handle != REPLACE_NO_HANDLE) {
     char ignored[REPLACE_ERROR_SIZE];
-    platform_close(replacement->handle, ignored);
+    disk_close_written(replacement->handle, ignored);
     replacement->handle = REPLACE_NO_HANDLE;
   }
   if (replacement->temporary[0] != '\0') {
-    platform_remove(replacement->temporary);
+    disk_remove(replacement->temporary);
     replacement->temporary[0] = '\0';
     keep_new_file_on_interrupt(false);
   }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "disk.h"
 #include "file_replace.h"
 #include "interrupt_cleanup.h"
 
@@ -23,6 +24,7 @@ sigset_t held_previous;
 
 void on_interrupt(int signal_number) {
   if (new_file_armed) unlink(new_file);
+  disk_remove_lock_in_interrupt();
   if (interrupt_step step = step_above) step(target_replaced != 0);
   // End as the signal asks: with the default action the status tells the
   // parent which signal it was.

@@ -6,6 +6,7 @@
 
 #include "cmn_process_text.h"
 #include "cmn_wide_text.h"
+#include "disk.h"
 #include "file_replace.h"
 #include "interrupt_cleanup.h"
 
@@ -44,6 +45,7 @@ BOOL WINAPI on_control(DWORD event) {
   // Files are opened with delete sharing, so a file still open is removed
   // once the ending process closes it.
   if (new_file_armed != 0) DeleteFileW(new_file.text);
+  disk_remove_lock_in_interrupt();
   if (interrupt_step step = step_above) step(target_replaced != 0);
   cmn_restore_console();
   // Ended here, with the main thread wherever it stands and the critical

@@ -7,9 +7,7 @@
 
 #include "console.h"
 #include "interrupt_cleanup.h"
-#include "output_lock_platform.h"
 #include "process_setup_platform.h"
-#include "run_interrupt.h"
 
 namespace {
 
@@ -22,18 +20,13 @@ std::atomic<bool> notice_armed{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler may read the flag");
 
 void on_interrupt(bool output_replaced) {
-  remove_lock_in_interrupt();
   if (!output_replaced && notice_armed.load()) write_standard_error_now(notice, notice_length);
 }
 
 }  // namespace
 
-void take_part_in_interrupts() {
-  also_on_interrupt(on_interrupt);
-}
-
 void say_on_interrupt(const char *text) {
-  take_part_in_interrupts();
+  also_on_interrupt(on_interrupt);
   notice_armed.store(false);
   const size_t length = std::strlen(text);
   if (length > NOTICE_TEXT_MAX) return;

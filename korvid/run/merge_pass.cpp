@@ -10,6 +10,7 @@
 #include "merge_file.h"
 #include "merge_rules.h"
 #include "merge_walk.h"
+#include "output_words.h"
 #include "run_account.h"
 
 namespace {

@@ -59,6 +59,10 @@ bool store_line(const char *plain, cmn_bytes &bytes);
 // as the file expected. After WRITE_FAILED the old file is as it was, no
 // new file is left behind, and reason (REPLACE_ERROR_SIZE bytes) says which
 // step failed and why; WRITE_TARGET_CHANGED when another program changed
-// the file meanwhile (it is then as that program left it).
+// the file meanwhile (it is then as that program left it). It takes no
+// lock and makes none of the checks of taking an output (output_file.h):
+// the programs and kv_crypt_list_to_binary save through their one save
+// (korvid's save_database), which takes the output first, and carry none
+// of this.
 write_status write_database(const char *path, const char *const_line, list_header *list,
                             char *reason);

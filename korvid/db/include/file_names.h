@@ -1,7 +1,6 @@
 // The names of files as each platform has them: the folder a name is in,
-// and the file that a write to a name should replace. system_takes_name,
-// directory_length and resolve_target are each platform's own
-// (file_replace_posix.cpp, file_replace_win32.cpp).
+// and the file that a write to a name should replace. What needs the system
+// is defined with the rest of the disk (disk_posix.cpp, disk_win32.cpp).
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,17 @@
-// The steps of a file replacement in the Windows build. Names are UTF-8
-// and reach the system through its wide calls.
+// The database layer's disk in the Windows build: files read whole through
+// the C runtime's descriptors (so that errno tells why an open failed, as in
+// the POSIX build), replaced through a new file and a rename, and the
+// output's lock, a lock file beside it held open with no sharing and deleted
+// by the system when its handle closes, which also happens when the process
+// is killed. Names are UTF-8 and reach the system through its wide calls.
 #include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -13,8 +21,166 @@
 
 #include "cmn_memory.h"
 #include "cmn_wide_text.h"
+#include "disk.h"
+#include "file_names.h"
 #include "file_replace.h"
-#include "file_replace_platform.h"
+#include "interrupt_cleanup.h"
+
+// Reading whole files.
+
+namespace {
+
+long long ticks_of(const FILETIME &time) {
+  return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                time.dwLowDateTime);
+}
+
+bool describe(HANDLE file, file_identity *identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO times;
+  if (!GetFileInformationByHandle(file, &info) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
+    return false;
+  }
+  identity->exists = true;
+  identity->device = info.dwVolumeSerialNumber;
+  identity->object =
+      (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity->size = static_cast<long long>(
+      (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  identity->modified = ticks_of(info.ftLastWriteTime);
+  identity->changed = times.ChangeTime.QuadPart;
+  return true;
+}
+
+// errno for why a name could not be looked up, as stat gives it.
+int errno_of_lookup(DWORD code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return EACCES;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME:  // a name no file can have
+      return ENOENT;
+    case ERROR_DIRECTORY:  // a file where a folder of the path should be
+      return ENOTDIR;
+    default:
+      return EIO;
+  }
+}
+
+// Opens PATH to read, or says why not. The runtime opens no folder, and
+// says only that access is denied: a folder is told as the POSIX build
+// tells it.
+file_load_status open_to_load(const char *path, int *fd) {
+  const cmn_wide_name name = cmn_wide(path);
+  *fd = _wopen(name.text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (*fd >= 0) return FILE_LOADED;
+  const DWORD attributes = GetFileAttributesW(name.text);
+  if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    errno = EISDIR;
+    return FILE_NOT_READ;
+  }
+  return FILE_NOT_OPENED;
+}
+
+}  // namespace
+
+file_load_status disk_open_to_read(const char *path, intptr_t *handle, file_identity *identity) {
+  *identity = file_identity{};
+  int fd = -1;
+  const file_load_status opened = open_to_load(path, &fd);
+  if (opened != FILE_LOADED) return opened;
+  struct _stat64 status;
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG ||
+      GetFileType(file) != FILE_TYPE_DISK) {
+    _close(fd);
+    errno = ENODEV;
+    return FILE_NOT_REGULAR;
+  }
+  if (!describe(file, identity)) {
+    _close(fd);
+    errno = EIO;
+    return FILE_NOT_READ;
+  }
+  *handle = fd;
+  return FILE_LOADED;
+}
+
+file_load_status disk_open_pipe(const char *path, intptr_t *handle) {
+  int fd = -1;
+  const file_load_status opened = open_to_load(path, &fd);
+  if (opened != FILE_LOADED) return opened;
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_PIPE) {
+    _close(fd);
+    return FILE_NOT_REGULAR;
+  }
+  *handle = fd;
+  return FILE_LOADED;
+}
+
+long long disk_read(intptr_t handle, void *data, size_t size) {
+  const unsigned chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned>(size);
+  return _read(static_cast<int>(handle), data, chunk);
+}
+
+intptr_t disk_standard_input() {
+  _setmode(0, _O_BINARY);  // no line ends turned, no Ctrl-Z taken for the end
+  return 0;
+}
+
+void disk_close_read(intptr_t handle) {
+  _close(static_cast<int>(handle));
+}
+
+int identity_of_name(const char *path, file_identity *identity) {
+  *identity = file_identity{};
+  // Attributes only, and every sharing mode, so that looking disturbs no one;
+  // a link is looked at itself, not followed.
+  const HANDLE file =
+      CreateFileW(cmn_wide(path).text, FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? 0 : -1;
+  }
+  const bool known = describe(file, identity);
+  CloseHandle(file);
+  return known ? 0 : -1;
+}
+
+// Opened for its attributes, links followed as stat follows them: the
+// runtime's _wstat takes the long form's "?" for a wildcard.
+bool names_existing_object(const char *path) {
+  const HANDLE file = CreateFileW(cmn_wide(path).text, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    errno = errno_of_lookup(GetLastError());
+    return false;
+  }
+  CloseHandle(file);
+  return true;
+}
+
+std::FILE *open_to_read(const char *path) {
+  return _wfopen(cmn_wide(path).text, L"rb");
+}
+
+// Names, and replacing a file through a new one.
 
 namespace {
 
@@ -329,9 +495,9 @@ bool other_name_of_file(const char *name, char *own) {
          std::strcmp(own, name) != 0;
 }
 
-int platform_create_new(const char *name, intptr_t *handle, char *error) {
+int disk_create_new(const char *name, intptr_t *handle, char *error) {
   // Delete sharing lets an interrupt remove the file while it is open.
-  // Its access list is set through the handle (platform_keep_mode).
+  // Its access list is set through the handle (disk_keep_mode).
   const HANDLE file =
       CreateFileW(cmn_wide(name).text, GENERIC_WRITE | WRITE_DAC | READ_CONTROL, FILE_SHARE_DELETE,
                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -340,22 +506,22 @@ int platform_create_new(const char *name, intptr_t *handle, char *error) {
     return 0;
   }
   const DWORD code = GetLastError();
-  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return REPLACE_NAME_TAKEN;
+  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return DISK_NAME_TAKEN;
   return report(error, "creating the new file", code);
 }
 
-unsigned long platform_process_id() {
+unsigned long disk_process_id() {
   return static_cast<unsigned long>(GetCurrentProcessId());
 }
 
-int platform_name_too_long(char *error) {
+int disk_name_too_long(char *error) {
   return report(error, "creating the new file", ERROR_FILENAME_EXCED_RANGE);
 }
 
 // The old file's hidden, system, archive and not-indexed attributes, its
 // creation time, and its access list. A read-only old file is not
 // written: the run refuses it before.
-int platform_keep_mode(intptr_t handle, const char *target, char *error, char *warning) {
+int disk_keep_mode(intptr_t handle, const char *target, char *error, char *warning) {
   constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE;
   WIN32_FILE_ATTRIBUTE_DATA old{};
@@ -387,11 +553,11 @@ int platform_keep_mode(intptr_t handle, const char *target, char *error, char *w
 
 // The system's handle, written with WriteFile: the C runtime's text mode,
 // which would turn every line feed of the data, never sees the bytes.
-intptr_t platform_standard_output() {
+intptr_t disk_standard_output() {
   return reinterpret_cast<intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-int platform_write(intptr_t handle, const void *data, size_t size, char *error) {
+int disk_write(intptr_t handle, const void *data, size_t size, char *error) {
   const char *bytes = static_cast<const char *>(data);
   while (size > 0) {
     const DWORD chunk = size > MAX_WRITE_CHUNK ? MAX_WRITE_CHUNK : static_cast<DWORD>(size);
@@ -406,12 +572,12 @@ int platform_write(intptr_t handle, const void *data, size_t size, char *error) 
   return 0;
 }
 
-int platform_sync(intptr_t handle, char *error) {
+int disk_sync(intptr_t handle, char *error) {
   if (!FlushFileBuffers(handle_of(handle))) return report(error, "syncing to disk", GetLastError());
   return 0;
 }
 
-int platform_close(intptr_t handle, char *error) {
+int disk_close_written(intptr_t handle, char *error) {
   if (!CloseHandle(handle_of(handle))) return report(error, "closing", GetLastError());
   return 0;
 }
@@ -422,7 +588,7 @@ int platform_close(intptr_t handle, char *error) {
 // What the moved file ended with is compared with what the old one had:
 // a system that maps access lists onto other permissions (wine onto POSIX
 // modes) may not keep them, and that is said.
-int platform_rename_over(const char *temporary, const char *target, char *error, char *warning) {
+int disk_rename_over(const char *temporary, const char *target, char *error, char *warning) {
   cmn_bytes old_access;
   try {
     old_access = access_list_bytes(target);
@@ -444,7 +610,7 @@ int platform_rename_over(const char *temporary, const char *target, char *error,
   return 0;
 }
 
-void platform_remove(const char *name) {
+void disk_remove(const char *name) {
   DeleteFileW(cmn_wide(name).text);
 }
 
@@ -482,4 +648,146 @@ void remove_leftover_new_files(const char *target) {
     CloseHandle(file);
   } while (FindNextFileW(search, &found));
   FindClose(search);
+}
+
+// The output's lock, and what the system says of replacing it.
+
+namespace {
+
+constexpr DWORD LOCK_ACCESS = GENERIC_READ | DELETE;
+
+// Whether the open file is the lock file itself: a plain file of one name.
+// A link, a directory or another name of a file (a hard link) standing
+// there would be followed by the open, and deleting the file on close would
+// delete what it leads to.
+bool is_the_lock_file(HANDLE file, const char *lock_name) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1 &&
+         is_file_itself(reinterpret_cast<intptr_t>(file), lock_name);
+}
+
+lock_result failed(DWORD code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+      errno = EACCES;
+      break;
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;  // no such folder
+      break;
+    case ERROR_WRITE_PROTECT:
+      errno = EROFS;
+      break;
+    default:
+      errno = EIO;
+      break;
+  }
+  return LOCK_FAILED;
+}
+
+// Opens the lock file, made anew or left by a run that was killed, never
+// creating anything through a link that stands at its name.
+lock_result open_lock_file(const char *lock_name, HANDLE *file) {
+  const cmn_wide_name name = cmn_wide(lock_name);
+  *file = CreateFileW(name.text, LOCK_ACCESS, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (*file != INVALID_HANDLE_VALUE) return LOCK_TAKEN;
+  const DWORD created = GetLastError();
+  if (created == ERROR_SHARING_VIOLATION) return LOCK_BUSY;
+  if (created != ERROR_FILE_EXISTS && created != ERROR_ALREADY_EXISTS) return failed(created);
+  *file = CreateFileW(name.text, LOCK_ACCESS, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (*file != INVALID_HANDLE_VALUE) return LOCK_TAKEN;
+  const DWORD opened = GetLastError();
+  if (opened == ERROR_SHARING_VIOLATION) return LOCK_BUSY;
+  // A dangling link gives "not found", a directory "access denied".
+  const DWORD attributes = GetFileAttributesW(name.text);
+  if (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND ||
+      (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+    return LOCK_NOT_REGULAR;
+  }
+  errno = opened == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return LOCK_DENIED;
+}
+
+}  // namespace
+
+lock_result disk_lock(const char *lock_name, output_lock *lock) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  // From the lock file's making until it is marked to go with its handle,
+  // an interrupt waits: it would otherwise leave the file behind.
+  hold_interrupts();
+  const lock_result opened = open_lock_file(lock_name, &file);
+  if (opened != LOCK_TAKEN) {
+    release_interrupts();
+    return opened;
+  }
+  if (!is_the_lock_file(file, lock_name)) {
+    CloseHandle(file);
+    release_interrupts();
+    return LOCK_NOT_REGULAR;
+  }
+  // Only the lock file itself is deleted when its handle closes. A lock
+  // file that cannot be so marked still locks; the next run opens it again.
+  FILE_DISPOSITION_INFO delete_on_close{TRUE};
+  SetFileInformationByHandle(file, FileDispositionInfo, &delete_on_close, sizeof delete_on_close);
+  lock->file = reinterpret_cast<intptr_t>(file);
+  release_interrupts();
+  return LOCK_TAKEN;
+}
+
+// The lock file is opened to be deleted when its handle closes, which the
+// system does however the process ends.
+void disk_remove_lock_in_interrupt() {}
+
+void disk_unlock(output_lock *lock) {
+  if (lock->file == LOCK_NO_HANDLE) return;
+  CloseHandle(reinterpret_cast<HANDLE>(lock->file));
+  lock->file = LOCK_NO_HANDLE;
+}
+
+output_status disk_output_kind(const char *target) {
+  const cmn_wide_name name = cmn_wide(target);
+  const DWORD attributes = GetFileAttributesW(name.text);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? OUTPUT_TAKEN
+                                                                        : OUTPUT_UNREADABLE;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return OUTPUT_DIRECTORY;
+  const HANDLE file = CreateFileW(name.text, FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return OUTPUT_UNREADABLE;
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_DISK ? OUTPUT_TAKEN : OUTPUT_NOT_REGULAR;
+}
+
+// The system names no mark that keeps a file made in a folder from being
+// removed again: under wine, a folder marked append-only (chattr +a) shows
+// the same attributes, access list and answers to every open as any other.
+// Such a folder is found by the probe that stays (output_file.cpp).
+output_status disk_what_keeps_making_beside(const char *) {
+  return OUTPUT_TAKEN;
+}
+
+// The rename replaces the old file only while no program has it open,
+// whatever sharing that program allows (reading and deletion among it).
+// It is opened here for deletion, sharing nothing, which fails while any
+// other program holds it open to read, write or delete it.
+output_status disk_what_keeps_replacing(const char *target, const file_identity &identity) {
+  if (!identity.exists) return OUTPUT_TAKEN;
+  const cmn_wide_name name = cmn_wide(target);
+  const DWORD attributes = GetFileAttributesW(name.text);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return OUTPUT_NOT_WRITABLE;
+  }
+  const HANDLE file = CreateFileW(name.text, DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return OUTPUT_TAKEN;
+  }
+  const DWORD code = GetLastError();
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return OUTPUT_IN_USE;
+  return OUTPUT_NOT_WRITABLE;
 }

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "db_test_support.h"
 #include "output_file.h"
-#include "run_test_support.h"
 
 namespace {
 

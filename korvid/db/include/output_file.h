@@ -9,9 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
-#include "console.h"
 #include "db_check.h"
 #include "file_load.h"
 #include "file_replace.h"
@@ -85,17 +83,3 @@ output_status look_at_output(const char *name, output_file *output);
 
 // Releases the lock and removes its file.
 void release_output(output_file *output);
-
-// What a refusal says of the output, as in "output file NAME WHY": "is
-// being merged by another run" and so on, into why (size bytes).
-void output_refusal_text(output_status status, const output_file &output, char *why, size_t size);
-
-// name as a word of a command to type: as it is, or in double quotes when
-// it holds what a shell would split or read otherwise.
-std::string command_word(const char *name);
-
-// korvid's words for a refused output, named name: "ERROR: output file
-// NAME WHY; nothing was merged." on io.out, and for a damaged one where its
-// first problem is on io.err.
-void report_output_refusal(output_status status, const output_file &output, const char *name,
-                           const console &io);
