@@ -99,9 +99,6 @@ void close_import_input(import_input *in);
 // IMPORT_RECORD_MAX.
 import_read fill_record(import_input *in, record_format format, import_problem *problem);
 
-// Standard input as bytes, its line ends and any Ctrl-Z unturned.
-void read_standard_input_as_bytes();
-
 // CSV: the header row, whose names must be columns of print records: key,
 // or location, date and time, or text, or all of them; file and line are
 // taken and passed over. A byte order mark before it is passed over.

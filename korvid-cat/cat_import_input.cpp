@@ -58,8 +58,7 @@ bool read_more(import_input *in) {
 
 bool open_import_input(const char *path, import_input *in) {
   in->standard = std::strcmp(path, STANDARD_STREAM) == 0;
-  if (in->standard) read_standard_input_as_bytes();
-  in->stream = in->standard ? stdin : open_to_read(path);
+  in->stream = in->standard ? standard_input_to_read() : open_to_read(path);
   in->ended = false;
   in->bytes = in->buffer.data();
   in->size = 0;

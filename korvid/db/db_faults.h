@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "disk.h"
 
 #ifdef KORVID_TEST_SEAMS
 // Counts one step of a file replacement; true, with "STEP: injected fault"
@@ -24,3 +27,10 @@ inline bool load_read_fails(size_t *, size_t) {
   return false;
 }
 #endif
+
+// A read of the disk (disk_read) that the tests' fault may fail, or cut
+// short, as an I/O error would.
+inline long long read_or_fault(intptr_t handle, void *data, size_t size, size_t already_read) {
+  if (load_read_fails(&size, already_read)) return -1;
+  return disk_read(handle, data, size);
+}

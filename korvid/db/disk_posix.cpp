@@ -115,6 +115,10 @@ std::FILE *open_to_read(const char *path) {
   return std::fopen(path, "rb");
 }
 
+std::FILE *standard_input_to_read() {
+  return stdin;
+}
+
 // Names, and replacing a file through a new one.
 
 namespace {

@@ -180,6 +180,11 @@ std::FILE *open_to_read(const char *path) {
   return _wfopen(cmn_wide(path).text, L"rb");
 }
 
+std::FILE *standard_input_to_read() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  return stdin;
+}
+
 // Names, and replacing a file through a new one.
 
 namespace {

@@ -15,6 +15,7 @@
 #include "help_platform.h"
 #include "korvid.h"
 #include "run_memory.h"
+#include "text_lines.h"
 
 namespace {
 

@@ -74,23 +74,6 @@ void file_replace_abandon(file_replacement *replacement);
 // content that goes there instead of into a file. 0, or -1 with error set.
 int write_standard_output(const void *data, size_t size, char *error);
 
-// The longest base of the names of the files beside a file (its new files,
-// its lock file): a file name of up to this many characters is its own
-// base; a longer one is shortened to its first characters and a hash of the
-// whole name, so that two names never share the files beside them and the
-// names stay within the system's limit.
-constexpr int REPLACE_BASE_MAX = 100;
-// New files are named .BASE.kvnew-PID-N beside the file they replace.
-constexpr char REPLACE_NEW_FILE_INFIX[] = ".kvnew-";
-
-// DIRECTORY/.BASE followed by suffix into name (REPLACE_PATH_SIZE bytes).
-// false when it does not fit.
-bool name_beside(const char *target, const char *suffix, char *name);
-
-// Whether name (without a directory part) has exactly the shape of a new
-// file of target: .BASE.kvnew-PID-N, PID and N decimal digits.
-bool is_new_file_of(const char *target, const char *name);
-
 // Removes the new files that saves of target killed outright left beside
 // it: only regular files of the user, by themselves and not through a link
 // (nor, in the Windows build, any other reparse point), whose whole name is

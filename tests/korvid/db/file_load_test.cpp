@@ -18,6 +18,7 @@
 
 #include "db_test_seams.h"
 #include "db_test_support.h"
+#include "text_lines.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "file_names.h"
 #include "file_replace.h"
 
 namespace {
