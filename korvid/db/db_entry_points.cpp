@@ -97,13 +97,3 @@ bool store_line(const char *plain, cmn_bytes &bytes) {
   bytes.resize(have + size);
   return stored;
 }
-
-write_status write_database(const char *path, const char *const_line, list_header *list,
-                            char *reason) {
-  file_replacement file;
-  write_status status = WRITE_FAILED;
-  if (file_replace_begin(path, &file) == 0) status = write_database_into(&file, const_line, list);
-  reason[0] = '\0';
-  if (status == WRITE_FAILED) std::memcpy(reason, file.error, sizeof file.error);
-  return status;
-}

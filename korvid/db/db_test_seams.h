@@ -10,7 +10,7 @@ void load_fail_reads_after(long long bytes);
 
 // Counting from this call, the operation number `which` (1 for the first)
 // of the steps of a file replacement fails as if the system had refused
-// it: resolving the name, creating, each write, setting the mode, sync,
+// it: creating, each write, setting the mode, sync,
 // close, rename. 0 turns the fault off. Removing a fresh file is never
 // failed.
 void file_replace_fail_operation(int which);

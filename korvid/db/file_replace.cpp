@@ -77,24 +77,6 @@ int write_standard_output(const void *data, size_t size, char *error) {
   return disk_write(disk_standard_output(), data, size, error);
 }
 
-int file_replace_begin(const char *path, file_replacement *replacement) {
-  clear(replacement);
-  char target[REPLACE_PATH_SIZE];
-  if (injected_fault("resolving the name", replacement) ||
-      resolve_target(path, target, replacement->error) != 0) {
-    return -1;
-  }
-  // The file as it is now: the commit renames only while it still is, as
-  // every save of the program does.
-  file_identity expected;
-  if (identity_of_name(target, &expected) != 0) {
-    std::snprintf(replacement->error, sizeof replacement->error, "resolving the name: %s",
-                  std::strerror(errno));
-    return -1;
-  }
-  return file_replace_begin_at(target, &expected, replacement);
-}
-
 int file_replace_begin_at(const char *target, const file_identity *expected,
                           file_replacement *replacement) {
   clear(replacement);

@@ -12,6 +12,9 @@
 
 #include "byte_files.h"
 #include "db_entry_points.h"
+#include "db_writer.h"
+#include "file_names.h"
+#include "file_replace.h"
 #include "list.h"
 #include "scratch_dir.h"
 #include "stored_line.h"
@@ -70,6 +73,29 @@ inline bytes_t pack(const std::vector<std::string> &lines) {
 inline bytes_t operator+(bytes_t a, const bytes_t &b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// The writer's save of const_line and list over the file named path, as the
+// program's save makes it once the output is taken: the name's links
+// resolved, and the file replaced only while it is still the one found
+// now. reason says why it failed (empty after a success).
+inline write_status write_over_name(const std::string &path, const char *const_line,
+                                    list_header *list, std::string *reason) {
+  char target[REPLACE_PATH_SIZE];
+  char error[REPLACE_ERROR_SIZE];
+  char warning[REPLACE_ERROR_SIZE];
+  file_identity found;
+  if (resolve_target(path.c_str(), target, error) != 0) {
+    *reason = error;
+    return WRITE_FAILED;
+  }
+  if (identity_of_name(target, &found) != 0) {
+    *reason = "looking at the file";
+    return WRITE_FAILED;
+  }
+  const write_status status = write_database_over(target, found, const_line, list, error, warning);
+  *reason = status == WRITE_DONE ? "" : error;
+  return status;
 }
 
 // A scratch directory that files of bytes or of stored lines are written into.

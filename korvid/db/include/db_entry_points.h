@@ -52,17 +52,3 @@ entry_result read_entry(db_reader *reader, db_entry *entry);
 // feed) to bytes: its groups, then the terminator. false, with bytes
 // unchanged, when plain holds no line feed or memory runs out.
 bool store_line(const char *plain, cmn_bytes &bytes);
-
-// Replaces the file at path (its links followed) with const_line (when not
-// empty) and the entries of list (nature 100; null is taken as empty), as
-// write_database_over does, with the file found there when the save began
-// as the file expected. After WRITE_FAILED the old file is as it was, no
-// new file is left behind, and reason (REPLACE_ERROR_SIZE bytes) says which
-// step failed and why; WRITE_TARGET_CHANGED when another program changed
-// the file meanwhile (it is then as that program left it). It takes no
-// lock and makes none of the checks of taking an output (output_file.h):
-// the programs and kv_crypt_list_to_binary save through their one save
-// (korvid's save_database), which takes the output first, and carry none
-// of this.
-write_status write_database(const char *path, const char *const_line, list_header *list,
-                            char *reason);

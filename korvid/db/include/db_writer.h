@@ -56,6 +56,6 @@ write_status finish_database(database_writer *writer);
 // replacement is abandoned and the old file is as it was.
 write_status write_database_into(file_replacement *file, const char *const_line, list_header *list);
 
-// The bytes that write_database writes for const_line and list, into bytes
+// The bytes that write_database_over writes for const_line and list, into bytes
 // (replaced). false when a line cannot be stored or memory runs out.
 bool database_bytes(const char *const_line, list_header *list, cmn_bytes &bytes);

@@ -5,9 +5,10 @@
 // the old file, which the rename swaps in one step. Until the rename the old
 // file is untouched; after a failure the fresh file is removed again.
 //
-// A name that is a symbolic link (or a chain of them) is followed: the file
-// at the end of the chain is replaced and the links stay as they are. The
-// fresh file is readable and writable by its owner only until it is
+// The target is a name whose links are already resolved (resolve_target,
+// file_names.h, as taking an output resolves them): the file at the end of
+// a chain of links is replaced and the links stay as they are. The fresh
+// file is readable and writable by its owner only until it is
 // complete; just before the rename it gets the replaced file's permission
 // bits, its owner (or at least its group) where the process may give it,
 // and its extended attributes (POSIX ACLs among them); a new file gets the
@@ -43,11 +44,6 @@ struct file_replacement {
   bool check_target;                  // compare the target with `expected` before the rename
   file_identity expected;
 };
-
-// Creates the fresh file for path, its links followed; the commit renames
-// only while the file there is still the one found now (or still absent).
-// On failure nothing was created.
-int file_replace_begin(const char *path, file_replacement *replacement);
 
 // Creates the fresh file for target, taken as it stands (its links already
 // resolved by the caller, so that a link changed meanwhile is not followed).

@@ -25,10 +25,7 @@ class WriterPosixTest : public ScratchDir {
   // Writes list to name in the scratch directory; gives the status and
   // keeps the reason of a failure in reason_ (empty after a success).
   int write(const std::string &name, list_header *list) {
-    char reason[REPLACE_ERROR_SIZE];
-    const int status = write_database(path(name).c_str(), CONSTANTS, list, reason);
-    reason_ = reason;
-    return status;
+    return write_over_name(path(name), CONSTANTS, list, &reason_);
   }
 
   mode_t mode_of(const std::string &name) const { return file_mode(path(name)); }
@@ -48,7 +45,7 @@ TEST_F(WriterPosixTest, FreshFileIsTheOwnersAloneUntilItIsComplete) {
       ASSERT_EQ(chmod(path("out.bin").c_str(), 0644), 0);
     }
     file_replacement replacement;
-    ASSERT_EQ(file_replace_begin(path("out.bin").c_str(), &replacement), 0);
+    ASSERT_EQ(file_replace_begin_at(path("out.bin").c_str(), nullptr, &replacement), 0);
     ASSERT_EQ(file_replace_write(&replacement, "new", 3), 0);
     struct stat fresh;
     ASSERT_EQ(stat(replacement.temporary, &fresh), 0);
@@ -68,7 +65,7 @@ TEST_F(WriterPosixTest, AnInterruptedSaveRemovesItsNewFileAndEndsByTheSignal) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       file_replacement replacement;
-      if (file_replace_begin(path("out.bin").c_str(), &replacement) != 0) _exit(10);
+      if (file_replace_begin_at(path("out.bin").c_str(), nullptr, &replacement) != 0) _exit(10);
       if (file_replace_write(&replacement, "half", 4) != 0) _exit(11);
       raise(signal_number);
       _exit(12);  // not reached: the signal ends the process

@@ -20,9 +20,8 @@ const char FIVE_CONSTANTS[] = "HAYSTACK_DEF_CONST,0.010000,0.010000,0.010000,0.0
 // The steps of a save, in their order: the data reach the disk before the
 // rename makes them the file.
 const std::vector<std::string> ALL_STEPS = {
-    "resolving the name",        "creating the new file", "writing",
-    "setting the permissions",   "syncing to disk",       "closing",
-    "renaming over the old file"};
+    "creating the new file", "writing", "setting the permissions",
+    "syncing to disk",       "closing", "renaming over the old file"};
 
 class WriterTest : public ScratchDir {
  protected:
@@ -34,10 +33,7 @@ class WriterTest : public ScratchDir {
   // Writes list to name in the scratch directory; gives the status and
   // keeps the reason of a failure in reason_ (empty after a success).
   int write(const std::string &name, const char *const_line, list_header *list) {
-    char reason[REPLACE_ERROR_SIZE];
-    const int status = write_database(path(name).c_str(), const_line, list, reason);
-    reason_ = reason;
-    return status;
+    return write_over_name(path(name), const_line, list, &reason_);
   }
 
   // Reads a written file back into a fresh list.
