@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "db_faults.h"
@@ -13,6 +14,7 @@ namespace {
 int fail_at = 0;  // operation number that fails (file_replace_fail_operation); 0: none
 int performed = 0;
 bool fired = false;
+int interrupt_signal = 0;  // raised at fail_at instead of failing; 0: none
 
 long long readable_bytes = -1;  // bytes before reads fail (load_fail_reads_after); -1 off
 
@@ -23,6 +25,10 @@ bool replace_step_fails(const char *step, char *error, size_t size) {
   ++performed;
   if (performed != fail_at) return false;
   fired = true;
+  if (interrupt_signal != 0) {
+    std::raise(interrupt_signal);
+    return false;  // the signal was ignored or handled: the step goes on
+  }
   std::snprintf(error, size, "%s: injected fault", step);
   return true;
 }
@@ -43,6 +49,12 @@ void file_replace_fail_operation(int which) {
   fail_at = which;
   performed = 0;
   fired = false;
+  interrupt_signal = 0;
+}
+
+void file_replace_interrupt_at_operation(int which, int signal_number) {
+  file_replace_fail_operation(which);
+  interrupt_signal = signal_number;
 }
 
 bool file_replace_fault_fired() {

@@ -15,5 +15,10 @@ void load_fail_reads_after(long long bytes);
 // failed.
 void file_replace_fail_operation(int which);
 
+// As file_replace_fail_operation, but the operation `which` raises the
+// signal signal_number just before it is done, as an interrupt that comes
+// at that step, and is then done when the process lives on.
+void file_replace_interrupt_at_operation(int which, int signal_number);
+
 // Whether the armed fault has fired since file_replace_fail_operation.
 bool file_replace_fault_fired();

@@ -1,13 +1,16 @@
 // The program's one save on a POSIX file system: the old file's permission
-// bits kept, and an output named through symbolic links replaced where the
-// links lead, the links left as they are.
+// bits kept, an output named through symbolic links replaced where the
+// links lead, the links left as they are, and an interrupt at any step.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
+#include "db_test_seams.h"
 #include "merge_pass.h"
 #include "output_file.h"
 #include "posix_files.h"
@@ -70,6 +73,49 @@ TEST_F(SaveDatabasePosixTest, SymbolicLinksStayAndTheirTargetGetsTheContent) {
     EXPECT_EQ(entries(),
               (std::vector<std::string>{"absolute.bin", "first.bin", "real.bin", "sub"}));
   }
+}
+
+// An interrupt at each step of the save in turn, from the new file's
+// making to the rename: the process ends by the signal, the output is as
+// it was, and neither the new file nor the output's lock is left beside it.
+TEST_F(SaveDatabasePosixTest, AnInterruptAtAnyStepLeavesTheOutputAsItWasAndNothingBeside) {
+  // The console's files in a folder of their own: a process ended by a
+  // signal leaves them.
+  std::filesystem::create_directory(dir_ / "console");
+  int interrupted = 0;
+  for (int which = 1;; ++which) {
+    SCOPED_TRACE(which);
+    ASSERT_LT(which, 100) << "the save never went through";
+    write_bytes(path("out.bin"), "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
+      ScriptedConsole console(dir_ / "console", "");
+      output_file output;
+      if (claim_output(path("out.bin").c_str(), &output) != OUTPUT_TAKEN) _exit(10);
+      // Armed once the output is taken: its probe counts as a step too.
+      file_replace_interrupt_at_operation(which, SIGTERM);
+      const write_status status =
+          save_database(path("out.bin").c_str(), output, CONSTANTS, list.get(), console.io());
+      release_output(&output);
+      _exit(status == WRITE_DONE && !file_replace_fault_fired() ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) {
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(read_bytes(path("out.bin")), NEW_CONTENT);
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(read_bytes(path("out.bin")), "old");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"console", "out.bin"}));
+    ++interrupted;
+  }
+  // Making, writing, the permissions, syncing, closing, renaming.
+  EXPECT_EQ(interrupted, 6);
 }
 
 }  // namespace
