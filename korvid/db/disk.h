@@ -19,8 +19,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "file_identity.h"
 #include "file_load.h"
-#include "output_file.h"
+#include "output_status.h"
 
 // Reading.
 

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "cmn_sha256.h"
-#include "file_replace.h"
 
 namespace {
 

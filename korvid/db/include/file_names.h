@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The room for a file's name, resolved or made beside it, terminator
+// included.
+constexpr int REPLACE_PATH_SIZE = 4096;
+
 // Whether the system can take the text of length bytes as a file name
 // exactly as it is: in the POSIX build any text (a name is bytes), in the
 // Windows build only valid UTF-8 (the system's names are UTF-16, and a
@@ -31,7 +35,7 @@ bool other_name_of_file(const char *name, char *own);
 size_t directory_length(const char *name);
 
 // The directory part of name, "." when it has none, into directory
-// (REPLACE_PATH_SIZE bytes, file_replace.h).
+// (REPLACE_PATH_SIZE bytes).
 void directory_of(const char *name, char *directory);
 
 // resolve_target's results for a link it will not follow: another user's

@@ -26,8 +26,8 @@
 #include <cstdint>
 
 #include "file_load.h"
+#include "file_names.h"
 
-constexpr int REPLACE_PATH_SIZE = 4096;  // resolved and temporary names, terminator included
 constexpr int REPLACE_ERROR_SIZE = 512;  // the text of `error`
 constexpr intptr_t REPLACE_NO_HANDLE = -1;
 
