@@ -1,7 +1,8 @@
 // The program's one save, save_database, over an output claimed as a run
 // claims it: a failure at any step leaves the old file byte for byte (or no
 // file, when there was none) and says which step failed, and a file another
-// program replaced meanwhile is left as that program left it.
+// program replaced meanwhile is left as that program left it. The entry
+// point write_database takes the output and saves on the same path.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "db_test_seams.h"
 #include "merge_pass.h"
 #include "output_file.h"
+#include "run_entry_points.h"
 #include "run_test_support.h"
 
 namespace {
@@ -129,6 +131,39 @@ TEST_F(SaveDatabaseTest, AnOutputReplacedByAnotherProgramIsLeftAsThatProgramLeft
                                   " was changed by another program during the merge; it was "
                                   "not replaced.\n");
   EXPECT_EQ(read_bytes(path("out.bin")), "another program's file");
+}
+
+TEST_F(SaveDatabaseTest, WriteDatabaseTakesTheOutputAndSavesOrSaysWhyNot) {
+  ScopedList list(entry_list{{"k1", "x,2000-01-02,10:20"}});
+  const std::string old = stored("old,1,2000-01-01,00:00");
+  const std::string saved = stored(CONSTANTS) + stored("k1,x,2000-01-02,10:20");
+  char reason[REPLACE_ERROR_SIZE];
+  char warning[REPLACE_ERROR_SIZE];
+  const auto write = [&](const std::string &name) {
+    return write_database(path(name).c_str(), CONSTANTS, list.get(), reason, warning);
+  };
+
+  write_bytes(path("out.bin"), old);
+  ASSERT_EQ(write("out.bin"), WRITE_DONE) << reason;
+  EXPECT_EQ(read_bytes(path("out.bin")), saved);
+  EXPECT_STREQ(warning, "");
+  EXPECT_EQ(entries(), std::vector<std::string>{"out.bin"}) << "no lock or new file stays";
+
+  // Another run holds the output: nothing is written, and the lock stays
+  // that run's.
+  write_bytes(path("out.bin"), old);
+  output_file held;
+  ASSERT_EQ(claim_output(path("out.bin").c_str(), &held), OUTPUT_TAKEN);
+  EXPECT_EQ(write("out.bin"), WRITE_FAILED);
+  EXPECT_STREQ(reason, "the file is being merged by another run");
+  EXPECT_EQ(read_bytes(path("out.bin")), old);
+  EXPECT_EQ(entries(), (std::vector<std::string>{".out.bin.kvlock", "out.bin"}));
+  release_output(&held);
+
+  std::filesystem::create_directory(dir_ / "folder.bin");
+  EXPECT_EQ(write("folder.bin"), WRITE_FAILED);
+  EXPECT_STREQ(reason, "the file is a directory");
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder.bin"));
 }
 
 }  // namespace
