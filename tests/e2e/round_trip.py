@@ -81,7 +81,13 @@ class Programs:
     def run(self, command, args, stdin=b""):
         result = subprocess.run(command + args, cwd=self.workdir, input=stdin,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        self.last_said = result.stderr.decode("utf-8", "replace").strip()
         return result.returncode, result.stdout.replace(b"\r\n", b"\n")
+
+    def said(self):
+        """What the last program run said on standard error, for a failure's
+        message: a status alone does not tell why."""
+        return f" (standard error: {self.last_said!r})"
 
     def cat_run(self, args, stdin=b""):
         return self.run(self.cat, args, stdin)
@@ -124,7 +130,7 @@ def check_agreement(programs, failures):
 def check_legal(programs, lines, failures):
     status, _ = programs.cat_run(["--pack", "-o", "packed.bin"], text_of(lines))
     if status != 0:
-        failures.append(f"--pack refuses legal lines ({status})")
+        failures.append(f"--pack refuses legal lines ({status})" + programs.said())
         return
     check_merged(programs, lines, "packed.bin", failures)
 
@@ -134,7 +140,7 @@ def check_read_as_readers(programs, lines, failures):
     # lossy.bin has been merged into by now: the lines are packed afresh.
     status, _ = programs.cat_run(["--pack", "--lossy", "-o", "readers.bin"], text_of(lines))
     if status != 0:
-        failures.append(f"--pack --lossy exits {status}")
+        failures.append(f"--pack --lossy exits {status}" + programs.said())
         return
     check_merged(programs, lines, "readers.bin", failures)
 
@@ -148,7 +154,7 @@ def check_merged(programs, lines, packed, failures):
     for _ in range(3):
         status, _ = programs.korvid_run("out.bin")
         if status != 0:
-            failures.append(f"merging as the output exits {status}")
+            failures.append(f"merging as the output exits {status}" + programs.said())
         merged.append(programs.bytes_of("out.bin"))
     if merged[1] != merged[2]:
         failures.append("a third merge changed the file a second merge wrote")
@@ -183,7 +189,7 @@ def run_row(programs, lines, kind):
     failures = []
     status, _ = programs.cat_run(["--pack", "--lossy", "-o", "lossy.bin"], text_of(lines))
     if status != 0:
-        failures.append(f"--pack --lossy exits {status}")
+        failures.append(f"--pack --lossy exits {status}" + programs.said())
         return failures
     sound = check_agreement(programs, failures)
     if kind != "refused" and not sound:
