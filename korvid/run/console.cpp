@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cmn_standard_streams.h"
-#include "run_test_seams.h"
+#include "console_answers.h"
 
 namespace {
 
@@ -71,22 +71,15 @@ void console_note(const console &io, const char *format, ...) {
   va_end(arguments);
 }
 
+answer_input console_answers{};
+
 namespace {
-
-// Set once an answer line has run past ANSWER_LINE_MAX: what follows is
-// more of the same stream, not answers.
-bool input_overran = false;
-
-// Set once the first bytes of input have been looked at for a byte order
-// mark; the stream then gives the bytes that were no mark first.
-bool input_begun = false;
-text_stream input{};
 
 // The first bytes of input, looked at once: false when they mark it as
 // UTF-16 text (said on err).
 bool take_input_start(const console &io) {
-  input_begun = true;
-  const stream_text text = begin_text_stream(io.in, &input);
+  console_answers.begun = true;
+  const stream_text text = begin_text_stream(io.in, &console_answers.stream);
   if (text == STREAM_PLAIN) return true;
   cmn_print(io.err,
             "%s: standard input is UTF-16 text (it begins with a %s byte order mark); "
@@ -104,31 +97,24 @@ bool take_input_start(const console &io) {
 bool console_read_line(const console &io, char *answer) {
   std::memset(answer, 0, ANSWER_SIZE);
   std::fflush(io.out);
-  if (input_overran) return false;
-  if (!input_begun && !take_input_start(io)) {
-    input_overran = true;
+  answer_input &input = console_answers;
+  if (input.overran) return false;
+  if (!input.begun && !take_input_start(io)) {
+    input.overran = true;
     return false;
   }
-  int c = next_stream_byte(&input);
+  int c = next_stream_byte(&input.stream);
   if (c == EOF) return false;
   size_t length = 0;
-  for (size_t read = 0; c != EOF && c != '\n' && c != '\0'; c = next_stream_byte(&input)) {
+  for (size_t read = 0; c != EOF && c != '\n' && c != '\0'; c = next_stream_byte(&input.stream)) {
     if (++read > ANSWER_LINE_MAX) {
-      input_overran = true;
+      input.overran = true;
       return false;
     }
     if (length < ANSWER_SIZE - 1) answer[length++] = static_cast<char>(c);
   }
   return true;
 }
-
-#ifdef KORVID_TEST_SEAMS
-void console_restart() {
-  input_overran = false;
-  input_begun = false;
-  input = text_stream{};
-}
-#endif
 
 namespace {
 

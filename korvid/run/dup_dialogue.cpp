@@ -8,7 +8,8 @@
 #include "db_format.h"
 #include "entry_fields.h"
 #include "korvid.h"
-#include "run_test_seams.h"
+
+bool answers_ended = false;
 
 namespace {
 
@@ -19,11 +20,6 @@ constexpr int CHOICE_ASK = 3;
 
 constexpr int SELECT_FIRST = 1;
 constexpr int SELECT_SECOND = 2;
-
-// Set when standard input ends during the dialogue. Like dup_set it holds
-// for the rest of the run: without it, every later duplicate would ask
-// again and read nothing, and a menu answer that falls back would loop.
-bool answers_ended = false;
 
 void print_menu(const console &io) {
   console_print(io, "\n\nChoose option for duplicate entries:");
@@ -69,18 +65,6 @@ bool keep_unanswered(merge_tally *tally) {
 }
 
 }  // namespace
-
-#ifdef KORVID_TEST_SEAMS
-bool dup_answers_ended() {
-  return answers_ended;
-}
-
-void dup_dialogue_restart() {
-  dup_set = CHOICE_NONE;
-  answers_ended = false;
-  console_restart();
-}
-#endif
 
 bool resolve_duplicate(const console &io, list_header *list, const char *key,
                        const char *first_value, const char *second_value, merge_tally *tally) {

@@ -17,3 +17,8 @@
 // 100 answers in a row that settle nothing, input counts as ended too.
 bool resolve_duplicate(const console &io, list_header *list, const char *key,
                        const char *first_value, const char *second_value, merge_tally *tally);
+
+// Set when standard input ends during the dialogue. Like dup_set it holds
+// for the rest of the run: without it, every later duplicate would ask
+// again and read nothing, and a menu answer that falls back would loop.
+extern bool answers_ended;

@@ -1,6 +1,7 @@
 // The common module's test hooks: built into its test build only.
 #include "cmn_test_seams.h"
 
+#include "cmn_common.h"
 #include "cmn_memory.h"
 
 namespace {
@@ -32,4 +33,8 @@ void cmn_fail_one_allocation(int which) {
 
 bool cmn_one_allocation_failed() {
   return one_failed;
+}
+
+void cmn_set_prepend_exe_name(int value) {
+  prepend_exe_name = value;
 }

@@ -22,7 +22,6 @@
 #include "highwayhash/sip_hash.h"
 #include "list_memory.h"
 #include "list_random.h"
-#include "list_test_seams.h"
 #include "list_values.h"
 
 struct index_slot {
@@ -49,10 +48,6 @@ constexpr unsigned MAX_SLOTS = 0x40000000u;  // doubling stays within unsigned
 
 // ---- the hash of names --------------------------------------------------
 
-struct hash_key {
-  highwayhash::HH_U64 words[2];
-};
-
 // Without randomness from the system the key still differs from run to run
 // and is not known when a file is made: the clocks at their finest and the
 // places where the system put the stack and the code (address-space
@@ -78,13 +73,6 @@ hash_key key_from_the_run() {
 hash_key draw_key() {
   hash_key key;
   if (!list_os_random(key.words, sizeof key.words)) key = key_from_the_run();
-  return key;
-}
-
-// The key of the name hash, the same for every list of the process. It is
-// drawn when the first name is hashed, where nothing can skip it.
-hash_key &process_key() {
-  static hash_key key = draw_key();
   return key;
 }
 
@@ -238,17 +226,10 @@ bool known_missing(const list_index *index, const char *name) {
 
 }  // namespace
 
-#ifdef KORVID_TEST_SEAMS
-void list_set_hash_key(const unsigned long long key[2], unsigned long long previous[2]) {
-  hash_key &in_force = process_key();
-  if (previous != nullptr) {
-    previous[0] = in_force.words[0];
-    previous[1] = in_force.words[1];
-  }
-  in_force.words[0] = key[0];
-  in_force.words[1] = key[1];
+hash_key &process_key() {
+  static hash_key key = draw_key();
+  return key;
 }
-#endif
 
 // The string, cut as compare_text cuts it, hashed by SipHash-1-3 under the
 // process's key. With a hash that anyone can compute, a file can be made

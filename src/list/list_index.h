@@ -13,6 +13,14 @@
 // key (drawn from the system on the first call).
 unsigned hash_text(const char *text);
 
+// The key of the name hash, the same for every list of the process: drawn
+// from the system when the first name is hashed, where nothing can skip
+// it, and set by the module's tests (list_test_seams.h).
+struct hash_key {
+  unsigned long long words[2];
+};
+hash_key &process_key();
+
 // The hash for a new node of `list` whose stored name is `name`: the one its
 // index kept for the name that the last lookup missed, when it is that name
 // (a merge appends the key it has just failed to find), else hash_text.
