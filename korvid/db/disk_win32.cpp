@@ -181,7 +181,7 @@ std::FILE *open_to_read(const char *path) {
 }
 
 std::FILE *standard_input_to_read() {
-  _setmode(_fileno(stdin), _O_BINARY);
+  disk_standard_input();  // binary mode, as for disk_read
   return stdin;
 }
 

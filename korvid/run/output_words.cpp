@@ -2,14 +2,12 @@
 #include "output_words.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "console.h"
 #include "file_names.h"
-#include "file_replace.h"
 
 namespace {
 
