@@ -183,7 +183,7 @@ constexpr char HELP[] =
     "entries OUT.bin holds, what each input added and how duplicates were settled.\n"
     "\n"
     "Exit status:\n"
-    "  0      merged and saved\n"
+    "  0      merged and saved, also when interrupted once OUT.bin was replaced\n"
     "  1      nothing saved because of a file: the list file, the output refused,\n"
     "         or the save failed; OUT.bin is as it was\n"
     "  2      the command line cannot be used; nothing was read or written\n";

@@ -54,8 +54,10 @@ Case files (cases/*.json) hold a list of cases:
                   or under mktemp -d): such runs use copies of the programs
                   in a folder the user can reach, and are skipped, with the
                   reason printed, when there is none
-  inject          a system-call fault strace injects into the run, as
-                  strace's -e inject= takes it (POSIX build only)
+  inject          a system-call fault or signal strace injects into the run,
+                  as strace's -e inject= takes it (POSIX build only;
+                  skipped, with the reason printed, where strace cannot
+                  inject)
   xattrs          name -> {attribute: hex value} set before the run
   chattr          name -> file attribute flags chattr sets before the run
                   ("+i", "+a"; as root), taken off after it
@@ -507,22 +509,39 @@ def runs_in(case, args):
                 (args.sanitized and any("memory_limit" in step for step in steps)))
 
 
-class MountCheck:
-    """Whether bind mounts can be made here, found out once."""
+def injection_refused():
+    """Why strace cannot inject into a program here (no strace, or a
+    container that forbids ptrace), or None when it can."""
+    try:
+        traced = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                 "inject=getpid:retval=1", "true"],
+                                capture_output=True, text=True, timeout=120)
+    except (OSError, subprocess.SubprocessError) as error:
+        return f"strace cannot be run: {error}"
+    if traced.returncode != 0:
+        return "strace cannot inject here: " + traced.stderr.strip()
+    return None
 
-    def __init__(self):
+
+class OnceCheck:
+    """Whether something can be done here, found out once by check (a
+    function that gives why not, or None)."""
+
+    def __init__(self, check):
+        self.check = check
         self.tried = False
         self.refused = None
 
     def reason(self):
         if not self.tried:
-            self.refused, self.tried = bind_mounts_refused(), True
+            self.refused, self.tried = self.check(), True
         return self.refused
 
 
 def run_cases(args, emulator, build_programs, other_user_programs):
     passed = failed = skipped = 0
-    mounts = MountCheck()
+    mounts = OnceCheck(bind_mounts_refused)
+    injections = OnceCheck(injection_refused)
     for case in load_cases(args.cases):
         if not runs_in(case, args):
             skipped += 1
@@ -534,6 +553,8 @@ def run_cases(args, emulator, build_programs, other_user_programs):
             reason = f"{needs_root[0]} needs root"
         elif uses(case, "bind_mounts"):
             reason = mounts.reason()
+        elif uses(case, "inject"):
+            reason = injections.reason()
         elif len(users) > 1:
             reason = "runs as more than one other user"
         elif users:
