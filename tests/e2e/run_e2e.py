@@ -58,6 +58,8 @@ Case files (cases/*.json) hold a list of cases:
                   as strace's -e inject= takes it (POSIX build only;
                   skipped, with the reason printed, where strace cannot
                   inject)
+  inject_path     a file of the folder: inject meets only the system calls
+                  on it (strace -P)
   xattrs          name -> {attribute: hex value} set before the run
   chattr          name -> file attribute flags chattr sets before the run
                   ("+i", "+a"; as root), taken off after it
@@ -73,7 +75,9 @@ program, and the two runs must leave the same files, byte for byte, and show
 the same text.
 
 A content is {"lines": [...]} (text lines packed as korvid stores them),
-{"hex": "..."}, {"text": "..."} or a concatenation {"parts": [content, ...]}.
+{"hex": "..."}, {"text": "..."} or a concatenation {"parts": [content, ...]};
+a file of files may also be {"zeros": N}, N zero bytes that take no room on
+the disk (a sparse file), never compared as "unchanged".
 A text is Latin-1, one byte a character, unless it has an "encoding", a
 Python codec name: "utf-8", "utf-8-sig" (with a byte order mark), "utf-16"
 (little-endian with its mark), "utf-16-be" (no mark: begin the text with
@@ -147,6 +151,10 @@ def prepare_files(case, workdir):
     for name, content in case.get("files", {}).items():
         path = os.path.join(workdir, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
+        if "zeros" in content:
+            with open(path, "wb") as out:
+                out.truncate(content["zeros"])
+            continue
         data = content_bytes(content)
         with open(path, "wb") as out:
             out.write(data)
@@ -220,7 +228,11 @@ def run_program(case, program, emulator, workdir):
                        if key not in ("LC_ALL", "LC_CTYPE")}
         environment["LANG"] = "C.UTF-8"
     if "inject" in case:
-        command = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + case["inject"]] + command
+        # An absolute path, which strace takes without a word about it.
+        only = (["-P", os.path.realpath(os.path.join(workdir, case["inject_path"]))]
+                if "inject_path" in case else [])
+        command = (["strace", "-f", "-qq", "-o", "/dev/null"] + only +
+                   ["-e", "inject=" + case["inject"]] + command)
         # The leak checker of a sanitized build cannot run under ptrace.
         environment = dict(environment or os.environ,
                            ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
