@@ -51,6 +51,7 @@ bool describe(HANDLE file, file_identity *identity) {
       (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   identity->modified = ticks_of(info.ftLastWriteTime);
   identity->changed = times.ChangeTime.QuadPart;
+  identity->links = info.nNumberOfLinks;
   return true;
 }
 

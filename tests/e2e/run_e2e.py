@@ -41,6 +41,8 @@ Case files (cases/*.json) hold a list of cases:
   memory_limit    RLIMIT_AS in bytes for the run (POSIX build only; not run
                   under the sanitizers, whose shadow memory needs far more)
   links           name -> target of symbolic links made before the run
+  hard_links      name -> a file of the folder: another name made for it
+                  (a hard link) before the run
   modes           name -> permission bits (an octal text) set before the run
   stdout_closed   true: standard output is a pipe whose reader has already
                   gone, so every write to it fails (stdout is not checked)
@@ -163,6 +165,8 @@ def prepare_files(case, workdir):
         os.mkfifo(os.path.join(workdir, name))
     for name, target in case.get("links", {}).items():
         os.symlink(target, os.path.join(workdir, name))
+    for name, target in case.get("hard_links", {}).items():
+        os.link(os.path.join(workdir, target), os.path.join(workdir, name))
     for name, mode in case.get("modes", {}).items():
         os.chmod(os.path.join(workdir, name), int(mode, 8))
     for name, attributes in case.get("xattrs", {}).items():
