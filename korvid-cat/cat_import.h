@@ -70,6 +70,7 @@ struct import_input {
   size_t size;        // held in it
   size_t offset;      // of the next byte to read
   size_t line;        // the line that offset stands on, 1-based
+  int read_error;     // errno of a read that failed
   // CSV: the field each column of the header row gives, or -1 for none
   // (a column of a record beyond the header's).
   std::vector<int> columns;
