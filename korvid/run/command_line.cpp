@@ -31,13 +31,14 @@ bool is_bin_in_any_case(const char *text) {
   return cmnStrncmpNoCase(text, BIN_SUFFIX, sizeof BIN_SUFFIX - 1) == 0;
 }
 
+// The limit counts the bytes of the name's UTF-8, not its characters: a
+// letter outside ASCII takes two to four of them.
 void report_long_name(const char *name, const console &io) {
-  console_print(io, "\n\nERROR: file name longer than %d characters: %s\n", TEXT_MAX,
-                shown(name).text);
+  console_print(io, "\n\nERROR: file name longer than %d bytes: %s\n", TEXT_MAX, shown(name).text);
 }
 
-// Every name ends up in a list node, which holds at most TEXT_MAX characters;
-// a longer name would be cut and then name another file, so it is refused.
+// Every name ends up in a list node, which holds at most TEXT_MAX bytes; a
+// longer name would be cut and then name another file, so it is refused.
 bool name_fits(const char *name, const console &io) {
   if (std::strlen(name) <= TEXT_MAX) return true;
   report_long_name(name, io);
