@@ -281,6 +281,16 @@ bool judged_sound(import_run &run) {
 
 }  // namespace
 
+std::string quoted_name(const std::string &name) {
+  return std::string("'") + shown_inside(name.data(), name.size()).text + "'";
+}
+
+std::string unknown_name_reason(const char *what, const std::string &name, const char *known) {
+  const bool holds_nul = name.find('\0') != std::string::npos;
+  return std::string(holds_nul ? "a NUL in the " : "unknown ") + what + " " + quoted_name(name) +
+         "; the " + what + "s are " + known;
+}
+
 int cat_import(const char *path, record_format format, cat_output *out, FILE *err) {
   const shown_text source = cat_name(path);
   const cmn_unique<import_run> run = cmn_make_unique<import_run>();
@@ -294,6 +304,11 @@ int cat_import(const char *path, record_format format, cat_output *out, FILE *er
   run->err = err;
   int status = CAT_FILE_FAILED;
   try {
+    if (const stream_text text = take_byte_order_mark(&run->input, format); text != STREAM_PLAIN) {
+      report_utf16_text(err, source.text, text, out->path);
+      close_import_input(&run->input);
+      return CAT_FILE_FAILED;
+    }
     take_records(*run);
     if (run->refused == 0 && judged_sound(*run)) {
       status = cat_save(out, run->content, err);

@@ -75,6 +75,15 @@ void close_import_input(import_input *in) {
   in->stream = nullptr;
 }
 
+stream_text take_byte_order_mark(import_input *in, record_format format) {
+  import_problem ignored;  // what stops the read is met again by the first record's
+  fill_record(in, format, &ignored);
+  size_t mark = 0;
+  const stream_text text = text_mark_of(in->bytes, in->size, &mark);
+  if (text == STREAM_PLAIN) in->offset = mark;
+  return text;
+}
+
 import_read fill_record(import_input *in, record_format format, import_problem *problem) {
   if (record_held(*in, format)) return IMPORT_RECORD;
   // Only now are the bytes read before dropped: a move of the rest of the

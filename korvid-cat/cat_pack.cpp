@@ -182,10 +182,7 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
   // NUL in every other byte) would pack as nothing anyone wrote.
   text_stream text;
   if (const stream_text start = begin_text_stream(in, &text); start != STREAM_PLAIN) {
-    cmn_print(err,
-              "korvid-cat: %s: UTF-16 text (it begins with a %s byte order mark); --pack "
-              "reads UTF-8 or ASCII text; %s not written\n",
-              source, stream_text_name(start), cat_name_out(out->path).text);
+    report_utf16_text(err, source, start, out->path);
     return CAT_FILE_FAILED;
   }
   try {
@@ -239,6 +236,13 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
     return CAT_FILE_FAILED;
   }
   return cat_save(out, content, err);
+}
+
+void report_utf16_text(FILE *err, const char *source, stream_text text, const char *output) {
+  cmn_print(err,
+            "korvid-cat: %s: UTF-16 text (it begins with a %s byte order mark); --pack reads "
+            "UTF-8 or ASCII text; %s not written\n",
+            source, stream_text_name(text), cat_name_out(output).text);
 }
 
 line_problem packed_text_problem(const std::string &line) {
