@@ -198,8 +198,9 @@ shown_text shown_bytes(const char *text, size_t length, bool measured, bool esca
     } else if (character > 1 && character <= whole && continues(bytes + taken, character)) {
       // A UTF-8 character passes whole: its continuation bytes, which may
       // lie in 0x80 to 0x9F, are no C1 controls.
-      for (size_t k = 0; k < character; ++k)
+      for (size_t k = 0; k < character; ++k) {
         result.text[used++] = static_cast<char>(bytes[taken++]);
+      }
     } else if (c >= C1_FIRST && escape_non_utf8) {
       meta(c);
       ++taken;

@@ -13,7 +13,9 @@ namespace {
 
 // The handler may run at any point of the main flow (on another thread in
 // the Windows build), so each notice is guarded by a flag, set only once
-// the text beside it is complete.
+// the text beside it is complete. A text longer than NOTICE_TEXT_MAX is not
+// taken.
+constexpr int NOTICE_TEXT_MAX = 4095;  // a line naming any file a run may name
 struct notice {
   char text[NOTICE_TEXT_MAX + 1];
   size_t length;
@@ -26,7 +28,6 @@ notice after_save;
 
 void prepare(notice *said, const char *text) {
   said->armed.store(false);
-  if (text == nullptr) return;
   const size_t length = std::strlen(text);
   if (length > NOTICE_TEXT_MAX) return;
   std::memcpy(said->text, text, length + 1);
@@ -52,12 +53,6 @@ int on_interrupt(bool output_replaced) {
 
 }  // namespace
 
-void say_on_interrupt(const char *kept, const char *saved) {
-  also_on_interrupt(on_interrupt);
-  prepare(&before_save, kept);
-  prepare(&after_save, saved);
-}
-
 void say_nothing_on_interrupt() {
   before_save.armed.store(false);
 }
@@ -70,5 +65,7 @@ void say_output_kept_on_interrupt(const char *program, const char *output_name, 
                 name.text);
   std::snprintf(saved_text, sizeof saved_text,
                 "%s: interrupted after %s was replaced: %s is saved.\n", program, name.text, saved);
-  say_on_interrupt(kept_text, saved_text);
+  also_on_interrupt(on_interrupt);
+  prepare(&before_save, kept_text);
+  prepare(&after_save, saved_text);
 }

@@ -59,9 +59,9 @@ int file_replace_write(file_replacement *replacement, const void *data, size_t s
 // syncs and closes it and renames it over the target. An attribute that
 // cannot be given (the system or the user's rights refuse it) fails
 // nothing: warning says which, and also (for an expected target) that the
-// old file's other names, its hard links, keep the old content. On failure the replacement is
-// abandoned and the target is as it was: -1, or REPLACE_TARGET_CHANGED when the target is no longer
-// the expected file.
+// old file's other names, its hard links, keep the old content. On failure
+// the replacement is abandoned and the target is as it was: -1, or
+// REPLACE_TARGET_CHANGED when the target is no longer the expected file.
 int file_replace_commit(file_replacement *replacement);
 
 // Closes and removes the fresh file, if any; the target stays as it was.

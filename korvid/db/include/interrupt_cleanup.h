@@ -1,10 +1,12 @@
 // The half-written new file of a save must not outlive an interrupted run,
 // nor the lock file of an output taken (output_file.h). When the process is
 // asked to end (SIGINT, SIGTERM or SIGHUP; in the Windows build Ctrl-C,
-// Ctrl-Break or the console closing) both are removed, the layer above does its own part
-// (also_on_interrupt), and the process then ends as the request asks, with the status of that
-// signal, or with the status the layer above gives (a save that has replaced its target
-// ends as a saved run ends). A signal the process was started with ignored stays ignored.
+// Ctrl-Break or the console closing) both are removed, the layer above
+// does its own part (also_on_interrupt), and the process then ends as the
+// request asks, with the status of that signal, or with the status the
+// layer above gives (a run whose save has replaced its target ends as a
+// saved run ends). A signal the process was started with ignored stays
+// ignored.
 #pragma once
 
 // Installs the handlers now, so that an interrupt ends the process as told

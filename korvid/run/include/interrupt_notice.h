@@ -12,12 +12,6 @@
 // interrupt comes: that of a saved run.
 constexpr int INTERRUPTED_AFTER_SAVE_STATUS = 0;
 
-// The texts said when an interrupt ends the process, before the save
-// replaced the output (kept) and after it (saved); null for none. At most
-// NOTICE_TEXT_MAX characters each; a longer text is not taken.
-constexpr int NOTICE_TEXT_MAX = 4095;  // a line naming any file a run may name
-void say_on_interrupt(const char *kept, const char *saved);
-
 // From now on an interrupt before the save says nothing: the run has said
 // itself what became of its output. One after the save still says it.
 void say_nothing_on_interrupt();
