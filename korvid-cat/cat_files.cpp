@@ -12,6 +12,9 @@
 #include "interrupt_notice.h"
 #include "output_words.h"
 
+static_assert(INTERRUPTED_AFTER_SAVE_STATUS == CAT_DONE,
+              "an interrupt after the save ends as a saved run");
+
 shown_text cat_name(const char *path) {
   return shown(std::strcmp(path, STANDARD_STREAM) == 0 ? "standard input" : path);
 }
@@ -94,8 +97,9 @@ bool cat_claim_output(cat_output *out, const char *path, FILE *err) {
     release_output(&out->file);
     return false;
   }
-  // From here an interrupt says what it left: the output as it was.
-  say_output_kept_on_interrupt("korvid-cat", path);
+  // From here an interrupt says what it left: the output as it was, or
+  // once the save has replaced it, the new file.
+  say_output_kept_on_interrupt("korvid-cat", path, "its new content");
   return true;
 }
 

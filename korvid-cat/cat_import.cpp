@@ -20,6 +20,7 @@
 
 #include "cat_files.h"
 #include "cat_pack.h"
+#include "cat_show.h"
 #include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "db_format.h"
@@ -49,6 +50,7 @@ struct import_run {
   made_line line;
   size_t records;  // records read
   size_t refused;
+  size_t said;  // problems met, listed or not (cat_show.h)
   cmn_bytes content;
   cmn_bytes stored;
   std::vector<size_t> starts;  // where each record's stored line begins in content
@@ -75,6 +77,7 @@ input_place place_of(const import_input &input, size_t from, size_t line, size_t
 }
 
 void say(import_run &run, size_t at, const char *field, const std::string &reason) {
+  if (!problem_is_listed(&run.said)) return;
   const input_place place = place_of(run.input, run.record.start, run.record.line, at);
   cmn_print(run.err, "korvid-cat: %s:%zu:%zu: %s%s%s\n", run.source, place.line, place.column,
             field == nullptr ? "" : field, field == nullptr ? "" : ": ", reason.c_str());
@@ -278,6 +281,16 @@ bool judged_sound(import_run &run) {
 
 }  // namespace
 
+std::string quoted_name(const std::string &name) {
+  return std::string("'") + shown_inside(name.data(), name.size()).text + "'";
+}
+
+std::string unknown_name_reason(const char *what, const std::string &name, const char *known) {
+  const bool holds_nul = name.find('\0') != std::string::npos;
+  return std::string(holds_nul ? "a NUL in the " : "unknown ") + what + " " + quoted_name(name) +
+         "; the " + what + "s are " + known;
+}
+
 int cat_import(const char *path, record_format format, cat_output *out, FILE *err) {
   const shown_text source = cat_name(path);
   const cmn_unique<import_run> run = cmn_make_unique<import_run>();
@@ -291,10 +304,16 @@ int cat_import(const char *path, record_format format, cat_output *out, FILE *er
   run->err = err;
   int status = CAT_FILE_FAILED;
   try {
+    if (const stream_text text = take_byte_order_mark(&run->input, format); text != STREAM_PLAIN) {
+      report_utf16_text(err, source.text, text, out->path);
+      close_import_input(&run->input);
+      return CAT_FILE_FAILED;
+    }
     take_records(*run);
     if (run->refused == 0 && judged_sound(*run)) {
       status = cat_save(out, run->content, err);
     } else {
+      say_problems_not_listed(err, "korvid-cat: ", source.text, run->said);
       cmn_print(err, "korvid-cat: %zu %s refused; %s not written\n", run->refused,
                 run->refused == 1 ? "record" : "records", cat_name_out(out->path).text);
     }

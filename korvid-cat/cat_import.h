@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cat_records.h"
+#include "console.h"
 
 struct cat_output;
 
@@ -52,6 +53,15 @@ struct import_record {
   size_t constants_source;              // where the array begins
 };
 
+// Why a column's or member's name is no name of a record, what being
+// "column" or "name": "unknown column 'NAME'; the columns are KNOWN", or
+// for one that holds a NUL, which no name does, "a NUL in the column
+// 'NAME'; ...". The name is shown whole and none of its bytes raw.
+std::string unknown_name_reason(const char *what, const std::string &name, const char *known);
+
+// A name quoted as a refusal shows it ('NAME'): whole, none of its bytes raw.
+std::string quoted_name(const std::string &name);
+
 // A refusal of the input, at byte offset at of it.
 struct import_problem {
   std::string reason;
@@ -70,6 +80,7 @@ struct import_input {
   size_t size;        // held in it
   size_t offset;      // of the next byte to read
   size_t line;        // the line that offset stands on, 1-based
+  int read_error;     // errno of a read that failed
   // CSV: the field each column of the header row gives, or -1 for none
   // (a column of a record beyond the header's).
   std::vector<int> columns;
@@ -92,6 +103,11 @@ enum import_read : int {
 bool open_import_input(const char *path, import_input *in);
 void close_import_input(import_input *in);
 
+// Reads the first bytes of a freshly opened input and passes a UTF-8 byte
+// order mark at its start over, in CSV and JSON Lines alike; tells what the
+// mark says (STREAM_PLAIN also for none). UTF-16 text is read no further.
+stream_text take_byte_order_mark(import_input *in, record_format format);
+
 // Reads on until the bytes from in->offset on hold a whole record (CSV: up
 // to a line end outside quotes) or all that is left of the input; the
 // bytes before in->offset may be dropped, and in->offset move, to make
@@ -101,7 +117,7 @@ import_read fill_record(import_input *in, record_format format, import_problem *
 
 // CSV: the header row, whose names must be columns of print records: key,
 // or location, date and time, or text, or all of them; file and line are
-// taken and passed over. A byte order mark before it is passed over.
+// taken and passed over.
 import_read read_csv_header(import_input *in, import_problem *problem);
 import_read read_csv_record(import_input *in, import_record *record, import_problem *problem);
 // The offset in the input of character index of a CSV field.

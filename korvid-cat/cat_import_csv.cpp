@@ -11,9 +11,6 @@ const char *const IMPORT_FIELD_NAMES[IMPORT_FIELDS] = {"file", "line", "key", "l
 
 namespace {
 
-constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
-constexpr size_t BYTE_ORDER_MARK_SIZE = sizeof BYTE_ORDER_MARK - 1;
-
 enum field_end : int { ENDS_AT_COMMA, ENDS_AT_LINE_END, ENDS_AT_INPUT_END };
 
 import_read refuse(import_problem *problem, import_read how, const std::string &reason, size_t at) {
@@ -108,10 +105,6 @@ int field_named(const std::string &name) {
   return -1;
 }
 
-std::string quoted_name(const std::string &name) {
-  return std::string("'") + shown(name.c_str()).text + "'";
-}
-
 // Whether the header's columns give every record a line: a key with its
 // location, date and time, or a text, or both.
 const char *columns_problem(const bool given[IMPORT_FIELDS]) {
@@ -131,10 +124,6 @@ import_read read_csv_header(import_input *in, import_problem *problem) {
   if (const import_read read = fill_record(in, RECORDS_CSV, problem); read != IMPORT_RECORD) {
     return read;
   }
-  if (in->size >= BYTE_ORDER_MARK_SIZE &&
-      std::memcmp(in->bytes, BYTE_ORDER_MARK, BYTE_ORDER_MARK_SIZE) == 0) {
-    in->offset = BYTE_ORDER_MARK_SIZE;
-  }
   if (in->offset == in->size) return refuse(problem, IMPORT_STOPPED, "no header row", 0);
   bool given[IMPORT_FIELDS] = {};
   import_field name{false, {}, 0};
@@ -146,8 +135,8 @@ import_read read_csv_header(import_input *in, import_problem *problem) {
     const int field = field_named(name.text);
     if (field < 0) {
       return refuse(problem, IMPORT_STOPPED,
-                    "unknown column " + quoted_name(name.text) +
-                        "; the columns are file, line, key, location, date, time and text",
+                    unknown_name_reason("column", name.text,
+                                        "file, line, key, location, date, time and text"),
                     name.source);
     }
     if (given[field]) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "cat_files.h"
 #include "cat_import.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr size_t READ_SIZE = size_t{256} * 1024;
 
-import_read stop(import_problem *problem, const char *reason, size_t at) {
+import_read stop(import_problem *problem, const std::string &reason, size_t at) {
   problem->reason = reason;
   problem->at = at;
   return IMPORT_STOPPED;
@@ -48,6 +49,7 @@ void drop_read_bytes(import_input *in) {
 bool read_more(import_input *in) {
   in->buffer.resize(in->size + READ_SIZE);
   const size_t got = std::fread(in->buffer.data() + in->size, 1, READ_SIZE, in->stream);
+  if (std::ferror(in->stream)) in->read_error = errno;
   in->size += got;
   in->bytes = in->buffer.data();
   if (got == 0) in->ended = true;
@@ -64,12 +66,22 @@ bool open_import_input(const char *path, import_input *in) {
   in->size = 0;
   in->offset = 0;
   in->line = 1;
+  in->read_error = 0;
   return in->stream != nullptr;
 }
 
 void close_import_input(import_input *in) {
   if (!in->standard && in->stream != nullptr) std::fclose(in->stream);
   in->stream = nullptr;
+}
+
+stream_text take_byte_order_mark(import_input *in, record_format format) {
+  import_problem ignored;  // what stops the read is met again by the first record's
+  fill_record(in, format, &ignored);
+  size_t mark = 0;
+  const stream_text text = text_mark_of(in->bytes, in->size, &mark);
+  if (text == STREAM_PLAIN) in->offset = mark;
+  return text;
 }
 
 import_read fill_record(import_input *in, record_format format, import_problem *problem) {
@@ -83,6 +95,8 @@ import_read fill_record(import_input *in, record_format format, import_problem *
     }
     read_more(in);
   }
-  if (std::ferror(in->stream)) return stop(problem, "cannot read on", in->size);
+  if (std::ferror(in->stream)) {
+    return stop(problem, std::string("cannot read on: ") + std::strerror(in->read_error), in->size);
+  }
   return IMPORT_RECORD;
 }

@@ -213,10 +213,6 @@ import_read take_constants(json_line *line, import_record *record, import_proble
   return IMPORT_RECORD;
 }
 
-std::string quoted_name(const std::string &name) {
-  return std::string("'") + shown(name.c_str()).text + "'";
-}
-
 // One member's value, by its name.
 import_read take_member(json_line *line, const import_field &name, import_record *record,
                         import_problem *problem) {
@@ -234,8 +230,8 @@ import_read take_member(json_line *line, const import_field &name, import_record
     return take_number(line, problem);
   }
   return refuse(problem,
-                "unknown name " + quoted_name(name.text) +
-                    "; the names are file, line, key, location, date, time, text and constants",
+                unknown_name_reason("name", name.text,
+                                    "file, line, key, location, date, time, text and constants"),
                 name.source);
 }
 

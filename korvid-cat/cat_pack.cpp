@@ -3,12 +3,14 @@
 #include "cat_pack.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "cat_files.h"
+#include "cat_show.h"
 #include "cmn_standard_streams.h"
 #include "db_check.h"
 #include "db_format.h"
@@ -101,14 +103,20 @@ std::string read_back(const std::string &line, const cmn_bytes &stored) {
   return text;
 }
 
+// What --pack says of the lines it reads, on err: the first
+// PROBLEMS_LISTED problems, then how many more there were.
+struct pack_said {
+  FILE *err;
+  const char *source;
+  size_t problems;  // met, listed or not
+};
+
 // --lossy says what it packs: each run of characters that comes back
 // changed, with what it comes back as ("'\xC3\xA6' stored as '  '"), then
-// where the line's text ends early, if it does. The number of reports.
-int report_lossy(FILE *err, const char *source, long number, const std::string &line,
-                 const cmn_bytes &stored) {
+// where the line's text ends early, if it does. Each is a problem.
+void report_lossy(pack_said *said, long number, const std::string &line, const cmn_bytes &stored) {
   const std::string back = read_back(line, stored);
   const auto seen = [&back](size_t i) { return back[i] == '\0' ? ' ' : back[i]; };
-  int reports = 0;
   for (size_t i = 0; i < line.size();) {
     if (seen(i) == line[i]) {
       ++i;
@@ -116,29 +124,29 @@ int report_lossy(FILE *err, const char *source, long number, const std::string &
     }
     size_t end = i;
     while (end < line.size() && seen(end) != line[end]) ++end;
-    std::string stored_as;
-    for (size_t k = i; k < end; ++k) stored_as += seen(k);
-    cmn_print(err, "korvid-cat: %s:%ld:%zu: '%s' stored as '%s'\n", source, number, i + 1,
-              shown(line.substr(i, end - i).c_str()).text, shown(stored_as.c_str()).text);
-    ++reports;
+    if (problem_is_listed(&said->problems)) {
+      std::string stored_as;
+      for (size_t k = i; k < end; ++k) stored_as += seen(k);
+      cmn_print(said->err, "korvid-cat: %s:%ld:%zu: '%s' stored as '%s'\n", said->source, number,
+                i + 1, shown(line.substr(i, end - i).c_str()).text, shown(stored_as.c_str()).text);
+    }
     i = end;
   }
   // Where a group reads back as four spaces, the text ends for every reader.
   const size_t ends = back.find('\0');
-  if (ends < line.size()) {
-    cmn_print(err, "korvid-cat: %s:%ld:%zu: %s; packed as it is\n", source, number, ends + 1,
-              ends + GROUP_SIZE <= line.size()
-                  ? "four spaces on a group boundary end the line there"
-                  : "spaces at the end of the line are lost");
-    ++reports;
+  if (ends < line.size() && problem_is_listed(&said->problems)) {
+    cmn_print(
+        said->err, "korvid-cat: %s:%ld:%zu: %s; packed as it is\n", said->source, number, ends + 1,
+        ends + GROUP_SIZE <= line.size() ? "four spaces on a group boundary end the line there"
+                                         : "spaces at the end of the line are lost");
   }
-  return reports;
 }
 
-void report(FILE *err, const char *source, long number, const line_problem &problem, bool lossy) {
-  cmn_print(err, "korvid-cat: %s:%ld", source, number);
-  if (problem.column > 0) cmn_print(err, ":%zu", problem.column);
-  cmn_print(err, ": %s%s\n", problem.reason, lossy ? "; packed as it is" : "");
+void report(pack_said *said, long number, const line_problem &problem, bool lossy) {
+  if (!problem_is_listed(&said->problems)) return;
+  cmn_print(said->err, "korvid-cat: %s:%ld", said->source, number);
+  if (problem.column > 0) cmn_print(said->err, ":%zu", problem.column);
+  cmn_print(said->err, ": %s%s\n", problem.reason, lossy ? "; packed as it is" : "");
 }
 
 // Appends the stored line of text to content. The text is measured, not
@@ -168,16 +176,13 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
   std::vector<size_t> starts;
   cmn_bytes stored;
   std::string line;
-  int problems = 0;
+  pack_said said{err, source, 0};
   text_read read = LINE_READ;
   // A UTF-8 byte order mark is no part of the first line; UTF-16 text (a
   // NUL in every other byte) would pack as nothing anyone wrote.
   text_stream text;
   if (const stream_text start = begin_text_stream(in, &text); start != STREAM_PLAIN) {
-    cmn_print(err,
-              "korvid-cat: %s: UTF-16 text (it begins with a %s byte order mark); --pack "
-              "reads UTF-8 or ASCII text; %s not written\n",
-              source, stream_text_name(start), cat_name_out(out->path).text);
+    report_utf16_text(err, source, start, out->path);
     return CAT_FILE_FAILED;
   }
   try {
@@ -190,18 +195,12 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
       line_problem problem = text_problem(line);
       if (lossy && problem.reason != nullptr) {
         // What comes back may still be no entry (a comma changed by a carry).
-        problems += report_lossy(err, source, number, line, stored);
+        report_lossy(&said, number, line, stored);
         problem = entry_problem(line, stored, number == 1);
-        if (problem.reason != nullptr) {
-          report(err, source, number, problem, lossy);
-          ++problems;
-        }
+        if (problem.reason != nullptr) report(&said, number, problem, lossy);
       } else {
         if (problem.reason == nullptr) problem = entry_problem(line, stored, number == 1);
-        if (problem.reason != nullptr) {
-          report(err, source, number, problem, lossy);
-          ++problems;
-        }
+        if (problem.reason != nullptr) report(&said, number, problem, lossy);
       }
       starts.push_back(content.size());
       content.insert(content.end(), stored.begin(), stored.end());
@@ -211,30 +210,39 @@ int cat_pack(FILE *in, const char *source, cat_output *out, bool lossy, FILE *er
               cat_name_out(out->path).text);
     return CAT_FILE_FAILED;
   }
+  const int read_error = errno;  // of the read that ended the text, if one failed
+  say_problems_not_listed(err, "korvid-cat: ", source, said.problems);
   if (read == LINE_OVERLONG) {
     cmn_print(err, "korvid-cat: %s:%zu: a line longer than %zu characters; %s not written\n",
               source, starts.size() + 1, PACK_LINE_MAX, cat_name_out(out->path).text);
     return CAT_FILE_FAILED;
   }
   if (std::ferror(in)) {
-    cmn_print(err, "korvid-cat: %s: read error\n", source);
+    cmn_print(err, "korvid-cat: %s:%zu: cannot read on: %s; %s not written\n", source,
+              starts.size() + 1, std::strerror(read_error), cat_name_out(out->path).text);
     return CAT_FILE_FAILED;
   }
   // What is left for the whole file to decide: the first line's constants.
   const database_verdict verdict = judge_database(content.data(), content.size());
-  if (problems == 0 && verdict.status != DATABASE_SOUND) {
-    report(err, source, line_at(starts, verdict.offset), line_problem{verdict.reason, 0}, lossy);
-    ++problems;
+  if (said.problems == 0 && verdict.status != DATABASE_SOUND) {
+    report(&said, line_at(starts, verdict.offset), line_problem{verdict.reason, 0}, lossy);
   }
-  const int refused = lossy ? 0 : problems;
+  const size_t refused = lossy ? 0 : said.problems;
   if (refused > 0) {
     cmn_print(err,
-              "korvid-cat: %d line(s) would not read back as written; %s not written "
+              "korvid-cat: %zu line(s) would not read back as written; %s not written "
               "(--lossy packs them anyway)\n",
               refused, cat_name_out(out->path).text);
     return CAT_FILE_FAILED;
   }
   return cat_save(out, content, err);
+}
+
+void report_utf16_text(FILE *err, const char *source, stream_text text, const char *output) {
+  cmn_print(err,
+            "korvid-cat: %s: UTF-16 text (it begins with a %s byte order mark); --pack reads "
+            "UTF-8 or ASCII text; %s not written\n",
+            source, stream_text_name(text), cat_name_out(output).text);
 }
 
 line_problem packed_text_problem(const std::string &line) {

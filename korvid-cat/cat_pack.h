@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cmn_memory.h"
+#include "console.h"
 
 struct line_problem {
   const char *reason;  // nullptr when the line reads back as written
@@ -30,6 +31,11 @@ line_problem packed_entry_problem(const std::string &line, const cmn_bytes &stor
 bool store_text_line(const std::string &text, cmn_bytes &content);
 
 struct cat_output;
+
+// Text that begins with a UTF-16 byte order mark (what text says) is no
+// text --pack reads, in any of its forms: said on err, naming the input
+// (source, as shown) and the output that is not written.
+void report_utf16_text(FILE *err, const char *source, stream_text text, const char *output);
 
 // Packs the text lines read from in (named source in messages, as shown)
 // into the claimed output. Unless lossy, a line that would not come back as

@@ -55,15 +55,23 @@ void list_problem(problem_list *list, size_t offset, const char *reason) {
     end_record(list->records);
     return;
   }
-  if (list->count++ < PROBLEMS_LISTED) {
+  if (problem_is_listed(&list->count)) {
     cmn_print(list->to, "%s%s: byte %zu: %s\n", list->prefix, list->name, offset, reason);
   }
 }
 
 void end_problem_list(const problem_list &list) {
-  if (list.records != nullptr || list.count <= PROBLEMS_LISTED) return;
-  const size_t rest = list.count - PROBLEMS_LISTED;
-  cmn_print(list.to, "%s%s: %zu more %s not listed\n", list.prefix, list.name, rest,
+  if (list.records == nullptr) say_problems_not_listed(list.to, list.prefix, list.name, list.count);
+}
+
+bool problem_is_listed(size_t *count) {
+  return (*count)++ < PROBLEMS_LISTED;
+}
+
+void say_problems_not_listed(FILE *to, const char *prefix, const char *name, size_t count) {
+  if (count <= PROBLEMS_LISTED) return;
+  const size_t rest = count - PROBLEMS_LISTED;
+  cmn_print(to, "%s%s: %zu more %s not listed\n", prefix, name, rest,
             rest == 1 ? "problem" : "problems");
 }
 

@@ -12,6 +12,15 @@ struct record_writer;
 // more there were. With records, each problem is a check record instead,
 // every one of them, naming the file as record_path.
 constexpr size_t PROBLEMS_LISTED = 20;
+
+// Counts one more problem in *count: true while it is among the first
+// PROBLEMS_LISTED, which are said.
+bool problem_is_listed(size_t *count);
+
+// "PREFIX NAME: N more problems not listed", when count problems were met
+// and only the first PROBLEMS_LISTED said.
+void say_problems_not_listed(FILE *to, const char *prefix, const char *name, size_t count);
+
 struct problem_list {
   FILE *to;
   const char *prefix;

@@ -4,6 +4,13 @@ export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No .NET or HTML engine is needed, so wine is not to offer to install them.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# Nor is wine's menu builder, which would turn the Start menu entries of the
+# installer test into entries of the desktop's menus in the user's home,
+# where no uninstall removes them.
+case "$WINEDLLOVERRIDES" in
+  *winemenubuilder*) ;;
+  *) export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" ;;
+esac
 
 wine_start() {
   mkdir -p "$WINEPREFIX"

@@ -38,6 +38,7 @@ void describe(const struct stat &status, file_identity *identity) {
   identity->size = static_cast<long long>(status.st_size);
   identity->modified = nanoseconds(status.st_mtim);
   identity->changed = nanoseconds(status.st_ctim);
+  identity->links = static_cast<unsigned long long>(status.st_nlink);
 }
 
 }  // namespace

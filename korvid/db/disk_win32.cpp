@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <new>
@@ -50,6 +51,7 @@ bool describe(HANDLE file, file_identity *identity) {
       (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   identity->modified = ticks_of(info.ftLastWriteTime);
   identity->changed = times.ChangeTime.QuadPart;
+  identity->links = info.nNumberOfLinks;
   return true;
 }
 
@@ -81,11 +83,16 @@ int errno_of_lookup(DWORD code) {
 
 // Opens PATH to read, or says why not. The runtime opens no folder, and
 // says only that access is denied: a folder is told as the POSIX build
-// tells it.
+// tells it, and a file another program holds open without sharing it for
+// reading as busy (EBUSY), which no open of the POSIX build gives.
 file_load_status open_to_load(const char *path, int *fd) {
   const cmn_wide_name name = cmn_wide(path);
   *fd = _wopen(name.text, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (*fd >= 0) return FILE_LOADED;
+  if (errno == EACCES && _doserrno == ERROR_SHARING_VIOLATION) {
+    errno = EBUSY;
+    return FILE_NOT_OPENED;
+  }
   const DWORD attributes = GetFileAttributesW(name.text);
   if (errno == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

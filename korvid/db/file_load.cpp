@@ -120,6 +120,10 @@ const char *why_not_read(const char *path, int error) {
     case ENOENT:
     case ENOTDIR:
       return "no such file";
+    case ENOMEM:
+      return "out of memory while reading it";
+    case EBUSY:
+      return "is held open by another program";
     default:
       return std::strerror(error);
   }

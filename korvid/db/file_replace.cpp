@@ -43,6 +43,24 @@ bool target_as_expected(file_replacement *replacement) {
   return false;
 }
 
+// The rename gives the target's name to a new file: the old file's other
+// names (hard links) still lead to the old file and its content, which the
+// user may take for the merge. Said with what else was not kept.
+void tell_other_names(file_replacement *replacement) {
+  const file_identity &old = replacement->expected;
+  if (!replacement->check_target || !old.exists || old.links < 2) return;
+  char *warning = replacement->warning;
+  const size_t used = std::strlen(warning);
+  const char *after = used == 0 ? "" : "; ";
+  if (old.links == 2) {
+    std::snprintf(warning + used, REPLACE_ERROR_SIZE - used,
+                  "%sits other name (a hard link) keeps the old entries", after);
+  } else {
+    std::snprintf(warning + used, REPLACE_ERROR_SIZE - used,
+                  "%sits %llu other names (hard links) keep the old entries", after, old.links - 1);
+  }
+}
+
 // Creates a new file of a name no one uses beside target: .BASE.kvnew-PID-N.
 int create_beside(const char *target, char *temporary, intptr_t *handle, char *error) {
   static unsigned attempt_counter = 0;
@@ -158,6 +176,7 @@ int file_replace_commit(file_replacement *replacement) {
   release_interrupts();
   if (renamed != 0) return fail(replacement);
   replacement->temporary[0] = '\0';
+  tell_other_names(replacement);
   return 0;
 }
 

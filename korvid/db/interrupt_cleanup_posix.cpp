@@ -25,7 +25,9 @@ sigset_t held_previous;
 void on_interrupt(int signal_number) {
   if (new_file_armed) unlink(new_file);
   disk_remove_lock_in_interrupt();
-  if (interrupt_step step = step_above) step(target_replaced != 0);
+  int status = END_AS_SIGNAL;
+  if (interrupt_step step = step_above) status = step(target_replaced != 0);
+  if (status != END_AS_SIGNAL) _exit(status);
   // End as the signal asks: with the default action the status tells the
   // parent which signal it was.
   struct sigaction action;

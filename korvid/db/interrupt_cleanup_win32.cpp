@@ -46,12 +46,14 @@ BOOL WINAPI on_control(DWORD event) {
   // once the ending process closes it.
   if (new_file_armed != 0) DeleteFileW(new_file.text);
   disk_remove_lock_in_interrupt();
-  if (interrupt_step step = step_above) step(target_replaced != 0);
+  int status = END_AS_SIGNAL;
+  if (interrupt_step step = step_above) status = step(target_replaced != 0);
   cmn_restore_console();
   // Ended here, with the main thread wherever it stands and the critical
   // section still held, so that nothing more is written or saved. The
   // system's own ending would report success.
-  TerminateProcess(GetCurrentProcess(), status_of(event));
+  TerminateProcess(GetCurrentProcess(),
+                   status == END_AS_SIGNAL ? status_of(event) : static_cast<UINT>(status));
   return TRUE;
 }
 

@@ -49,12 +49,14 @@ output_status take_lock(output_file *output) {
   }
 }
 
+// A file that cannot be read whole keeps why in error: no permission, an
+// I/O error, no memory for it, another program holding it.
 output_status read_whole(output_file *output) {
   switch (load_file_identified(output->target, output->bytes, &output->identity)) {
     case FILE_LOADED:
       return OUTPUT_TAKEN;
     case FILE_NOT_OPENED:
-      if (errno != ENOENT) return OUTPUT_UNREADABLE;
+      if (errno != ENOENT) break;
       output->identity = file_identity{};  // a new output: the save creates it
       return OUTPUT_TAKEN;
     case FILE_NOT_REGULAR:
@@ -63,6 +65,7 @@ output_status read_whole(output_file *output) {
     case FILE_NO_MEMORY:
       break;
   }
+  output->error = errno;
   return OUTPUT_UNREADABLE;
 }
 

@@ -31,13 +31,14 @@ bool is_bin_in_any_case(const char *text) {
   return cmnStrncmpNoCase(text, BIN_SUFFIX, sizeof BIN_SUFFIX - 1) == 0;
 }
 
+// The limit counts the bytes of the name's UTF-8, not its characters: a
+// letter outside ASCII takes two to four of them.
 void report_long_name(const char *name, const console &io) {
-  console_print(io, "\n\nERROR: file name longer than %d characters: %s\n", TEXT_MAX,
-                shown(name).text);
+  console_print(io, "\n\nERROR: file name longer than %d bytes: %s\n", TEXT_MAX, shown(name).text);
 }
 
-// Every name ends up in a list node, which holds at most TEXT_MAX characters;
-// a longer name would be cut and then name another file, so it is refused.
+// Every name ends up in a list node, which holds at most TEXT_MAX bytes; a
+// longer name would be cut and then name another file, so it is refused.
 bool name_fits(const char *name, const console &io) {
   if (std::strlen(name) <= TEXT_MAX) return true;
   report_long_name(name, io);
@@ -183,7 +184,7 @@ constexpr char HELP[] =
     "entries OUT.bin holds, what each input added and how duplicates were settled.\n"
     "\n"
     "Exit status:\n"
-    "  0      merged and saved\n"
+    "  0      merged and saved, also when interrupted once OUT.bin was replaced\n"
     "  1      nothing saved because of a file: the list file, the output refused,\n"
     "         or the save failed; OUT.bin is as it was\n"
     "  2      the command line cannot be used; nothing was read or written\n";

@@ -2,8 +2,10 @@
 // text streams may begin with), and texts made safe to show.
 #include "console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <initializer_list>
 
 #include "cmn_standard_streams.h"
 #include "console_answers.h"
@@ -31,6 +33,19 @@ stream_text begin_text_stream(FILE *in, text_stream *stream) {
   const int first = stream->held_count == 1 ? stream->held[0] : EOF;
   if (first == 0xFF && next_is(stream, 0xFE)) return STREAM_UTF16_LE;
   if (first == 0xFE && next_is(stream, 0xFF)) return STREAM_UTF16_BE;
+  return STREAM_PLAIN;
+}
+
+stream_text text_mark_of(const char *bytes, size_t size, size_t *mark_size) {
+  const auto *start = reinterpret_cast<const unsigned char *>(bytes);
+  const auto begins = [&](std::initializer_list<int> mark) {
+    *mark_size = mark.size();
+    return size >= mark.size() && std::equal(mark.begin(), mark.end(), start);
+  };
+  if (begins({UTF8_MARK[0], UTF8_MARK[1], UTF8_MARK[2]})) return STREAM_PLAIN;
+  if (begins({0xFF, 0xFE})) return STREAM_UTF16_LE;
+  if (begins({0xFE, 0xFF})) return STREAM_UTF16_BE;
+  *mark_size = 0;
   return STREAM_PLAIN;
 }
 
@@ -144,11 +159,12 @@ bool continues(const unsigned char *text, size_t length) {
   return true;
 }
 
-}  // namespace
-
-shown_text shown(const char *text) {
+// Shows length bytes of text (or up to its NUL when measured is false);
+// a byte that begins no UTF-8 character passes raw unless escaped.
+shown_text shown_bytes(const char *text, size_t length, bool measured, bool escape_non_utf8) {
   constexpr char CUT[] = "...";
   const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+  const auto ends = [&](size_t at) { return measured ? at == length : bytes[at] == '\0'; };
   shown_text result;
   size_t used = 0;
   size_t taken = 0;
@@ -156,32 +172,57 @@ shown_text shown(const char *text) {
     result.text[used++] = '^';
     result.text[used++] = static_cast<char>(c == DEL ? '?' : c + '@');
   };
-  while (bytes[taken] != '\0' && taken < SHOWN_TEXT_MAX) {
+  // As cat -v shows a byte of 0x80 and more: M- and the byte below it.
+  const auto meta = [&](unsigned char c) {
+    result.text[used++] = 'M';
+    result.text[used++] = '-';
+    const auto below = static_cast<unsigned char>(c - C1_FIRST);
+    if (below < ' ' || below == DEL) {
+      caret(below);
+    } else {
+      result.text[used++] = static_cast<char>(below);
+    }
+  };
+  while (!ends(taken) && taken < SHOWN_TEXT_MAX) {
     const unsigned char c = bytes[taken];
-    const size_t length = utf8_length(c);
+    const size_t whole = measured ? length - taken : SHOWN_TEXT_MAX;
+    const size_t character = utf8_length(c);
     if (c < ' ' || c == DEL) {
       caret(c);
       ++taken;
-    } else if (is_c1(c) || (c == UTF8_C1_LEAD && is_c1(bytes[taken + 1]))) {
+    } else if (is_c1(c) || (c == UTF8_C1_LEAD && whole > 1 && is_c1(bytes[taken + 1]))) {
       // The control character itself, however it is encoded.
       const unsigned char control = c == UTF8_C1_LEAD ? bytes[taken + 1] : c;
-      result.text[used++] = 'M';
-      result.text[used++] = '-';
-      caret(static_cast<unsigned char>(control - C1_FIRST));
+      meta(control);
       taken += c == UTF8_C1_LEAD ? 2 : 1;
-    } else if (length > 1 && continues(bytes + taken, length)) {
+    } else if (character > 1 && character <= whole && continues(bytes + taken, character)) {
       // A UTF-8 character passes whole: its continuation bytes, which may
       // lie in 0x80 to 0x9F, are no C1 controls.
-      for (size_t k = 0; k < length; ++k) result.text[used++] = static_cast<char>(bytes[taken++]);
+      for (size_t k = 0; k < character; ++k) {
+        result.text[used++] = static_cast<char>(bytes[taken++]);
+      }
+    } else if (c >= C1_FIRST && escape_non_utf8) {
+      meta(c);
+      ++taken;
     } else {
       result.text[used++] = static_cast<char>(c);
       ++taken;
     }
   }
-  if (bytes[taken] != '\0') {
+  if (!ends(taken)) {
     std::memcpy(result.text + used, CUT, sizeof CUT - 1);
     used += sizeof CUT - 1;
   }
   result.text[used] = '\0';
   return result;
+}
+
+}  // namespace
+
+shown_text shown(const char *text) {
+  return shown_bytes(text, 0, false, false);
+}
+
+shown_text shown_inside(const char *text, size_t length) {
+  return shown_bytes(text, length, true, true);
 }

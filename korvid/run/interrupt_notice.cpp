@@ -12,36 +12,60 @@
 namespace {
 
 // The handler may run at any point of the main flow (on another thread in
-// the Windows build), so the notice is guarded by a flag, set only once the
-// text beside it is complete.
-char notice[NOTICE_TEXT_MAX + 1];
-size_t notice_length = 0;
-std::atomic<bool> notice_armed{false};
+// the Windows build), so each notice is guarded by a flag, set only once
+// the text beside it is complete. A text longer than NOTICE_TEXT_MAX is not
+// taken.
+constexpr int NOTICE_TEXT_MAX = 4095;  // a line naming any file a run may name
+struct notice {
+  char text[NOTICE_TEXT_MAX + 1];
+  size_t length;
+  std::atomic<bool> armed;
+};
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler may read the flag");
 
-void on_interrupt(bool output_replaced) {
-  if (!output_replaced && notice_armed.load()) write_standard_error_now(notice, notice_length);
+notice before_save;
+notice after_save;
+
+void prepare(notice *said, const char *text) {
+  said->armed.store(false);
+  const size_t length = std::strlen(text);
+  if (length > NOTICE_TEXT_MAX) return;
+  std::memcpy(said->text, text, length + 1);
+  said->length = length;
+  said->armed.store(true);
+}
+
+void say(const notice &said) {
+  if (said.armed.load()) write_standard_error_now(said.text, said.length);
+}
+
+// Once the output is replaced the merge is saved, and the run ends as a
+// saved run ends: a script that took the signal's status for a run that
+// saved nothing would run it again (and zoom the constants twice).
+int on_interrupt(bool output_replaced) {
+  if (!output_replaced) {
+    say(before_save);
+    return END_AS_SIGNAL;
+  }
+  say(after_save);
+  return INTERRUPTED_AFTER_SAVE_STATUS;
 }
 
 }  // namespace
 
-void say_on_interrupt(const char *text) {
-  also_on_interrupt(on_interrupt);
-  notice_armed.store(false);
-  const size_t length = std::strlen(text);
-  if (length > NOTICE_TEXT_MAX) return;
-  std::memcpy(notice, text, length + 1);
-  notice_length = length;
-  notice_armed.store(true);
-}
-
 void say_nothing_on_interrupt() {
-  notice_armed.store(false);
+  before_save.armed.store(false);
 }
 
-void say_output_kept_on_interrupt(const char *program, const char *output_name) {
-  char interrupted[sizeof(shown_text) + 64];
-  std::snprintf(interrupted, sizeof interrupted, "%s: interrupted; %s was not replaced.\n", program,
-                shown(output_name).text);
-  say_on_interrupt(interrupted);
+void say_output_kept_on_interrupt(const char *program, const char *output_name, const char *saved) {
+  const shown_text name = shown(output_name);
+  char kept_text[sizeof(shown_text) + 64];
+  char saved_text[sizeof(shown_text) + 128];
+  std::snprintf(kept_text, sizeof kept_text, "%s: interrupted; %s was not replaced.\n", program,
+                name.text);
+  std::snprintf(saved_text, sizeof saved_text,
+                "%s: interrupted after %s was replaced: %s is saved.\n", program, name.text, saved);
+  also_on_interrupt(on_interrupt);
+  prepare(&before_save, kept_text);
+  prepare(&after_save, saved_text);
 }

@@ -10,14 +10,17 @@
 #include "merge_pass.h"
 #include "output_file.h"
 
+static_assert(INTERRUPTED_AFTER_SAVE_STATUS == EXIT_DONE,
+              "an interrupt after the save ends as a saved run");
+
 namespace {
 
 // The run once its command line is gathered. true when the output was
 // replaced by the merged file.
 bool merge_and_save(const run_request &request, const console &io) {
   // From the moment the output is taken an interrupt says what it left:
-  // the output as it was.
-  say_output_kept_on_interrupt("korvid", request.output_name);
+  // the output as it was, or once the save has replaced it, the merge.
+  say_output_kept_on_interrupt("korvid", request.output_name, "the merge");
   output_file output;
   run_entries entries{};
   bool saved = false;

@@ -153,6 +153,9 @@ void report_not_saved(const char *output_name, const char *reason, const console
 bool save_merged(const char *output_name, const output_file &output,
                  const constants_line &constants, list_header *merged, const console &io) {
   console_print(io, "\n WRITE the MERGED BINARY file %s\n", shown(output_name).text);
+  // What standard output holds goes out before the save: an interrupt once
+  // the output is replaced ends the run at once, and a buffer would be lost.
+  std::fflush(io.out);
   return save_database(output_name, output, constants.text, merged, io) == WRITE_DONE;
 }
 

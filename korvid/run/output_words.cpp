@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console.h"
+#include "file_load.h"
 #include "file_names.h"
 
 namespace {
@@ -123,6 +124,9 @@ void report_output_refusal(output_status status, const output_file &output, cons
   char why[sizeof(shown_text) + 128];
   output_refusal_text(status, output, why, sizeof why);
   console_print(io, "\n\nERROR: output file %s %s; nothing was merged.\n", shown(name).text, why);
+  if (status == OUTPUT_UNREADABLE && output.error != 0) {
+    console_note(io, "korvid: %s: %s\n", shown(name).text, why_not_read(name, output.error));
+  }
   if (status == OUTPUT_DAMAGED) {
     console_note(io, "korvid: %s: byte %zu: %s; run korvid-cat --check %s to see the damage\n",
                  shown(name).text, output.verdict.offset, output.verdict.reason,

@@ -341,6 +341,24 @@ class Scenarios:
             assert read(workdir, "out.bin") == OLD, sharing
             assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
 
+    def windows_an_output_held_without_sharing_reading_says_why_it_cannot_be_read(self, workdir):
+        """The merge's words stay; standard error says why, as for an input."""
+        write(workdir, "out.bin", OLD)
+        write(workdir, "newer.bin", NEWER)
+        for sharing in (0, 4):
+            holder = self.hold_open(workdir, "out.bin", sharing)
+            result = subprocess.run(self.command + ["out.bin", "newer.bin"], cwd=workdir,
+                                    input=b"1\n", capture_output=True, timeout=WAIT_SECONDS)
+            holder.answer("")
+            text = result.stdout.decode("latin-1").replace("\r\n", "\n")
+            errors = result.stderr.decode("latin-1").replace("\r\n", "\n")
+            assert result.returncode == 1, (sharing, result.returncode, text, errors)
+            assert text == ("\n\nERROR: output file out.bin cannot be read; nothing was "
+                            "merged.\n"), (sharing, text)
+            assert errors == "korvid: out.bin: is held open by another program\n", (sharing, errors)
+            assert read(workdir, "out.bin") == OLD, sharing
+            assert sorted(os.listdir(workdir)) == ["newer.bin", "out.bin"], os.listdir(workdir)
+
     def windows_a_save_that_another_program_blocks_late_leaves_nothing_beside(self, workdir):
         first = self.start_waiting(workdir)
         holder = self.hold_open(workdir, "out.bin")

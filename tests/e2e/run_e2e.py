@@ -41,6 +41,8 @@ Case files (cases/*.json) hold a list of cases:
   memory_limit    RLIMIT_AS in bytes for the run (POSIX build only; not run
                   under the sanitizers, whose shadow memory needs far more)
   links           name -> target of symbolic links made before the run
+  hard_links      name -> a file of the folder: another name made for it
+                  (a hard link) before the run
   modes           name -> permission bits (an octal text) set before the run
   stdout_closed   true: standard output is a pipe whose reader has already
                   gone, so every write to it fails (stdout is not checked)
@@ -54,8 +56,12 @@ Case files (cases/*.json) hold a list of cases:
                   or under mktemp -d): such runs use copies of the programs
                   in a folder the user can reach, and are skipped, with the
                   reason printed, when there is none
-  inject          a system-call fault strace injects into the run, as
-                  strace's -e inject= takes it (POSIX build only)
+  inject          a system-call fault or signal strace injects into the run,
+                  as strace's -e inject= takes it (POSIX build only;
+                  skipped, with the reason printed, where strace cannot
+                  inject)
+  inject_path     a file of the folder: inject meets only the system calls
+                  on it (strace -P)
   xattrs          name -> {attribute: hex value} set before the run
   chattr          name -> file attribute flags chattr sets before the run
                   ("+i", "+a"; as root), taken off after it
@@ -71,7 +77,9 @@ program, and the two runs must leave the same files, byte for byte, and show
 the same text.
 
 A content is {"lines": [...]} (text lines packed as korvid stores them),
-{"hex": "..."}, {"text": "..."} or a concatenation {"parts": [content, ...]}.
+{"hex": "..."}, {"text": "..."} or a concatenation {"parts": [content, ...]};
+a file of files may also be {"zeros": N}, N zero bytes that take no room on
+the disk (a sparse file), never compared as "unchanged".
 A text is Latin-1, one byte a character, unless it has an "encoding", a
 Python codec name: "utf-8", "utf-8-sig" (with a byte order mark), "utf-16"
 (little-endian with its mark), "utf-16-be" (no mark: begin the text with
@@ -145,6 +153,10 @@ def prepare_files(case, workdir):
     for name, content in case.get("files", {}).items():
         path = os.path.join(workdir, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
+        if "zeros" in content:
+            with open(path, "wb") as out:
+                out.truncate(content["zeros"])
+            continue
         data = content_bytes(content)
         with open(path, "wb") as out:
             out.write(data)
@@ -153,6 +165,8 @@ def prepare_files(case, workdir):
         os.mkfifo(os.path.join(workdir, name))
     for name, target in case.get("links", {}).items():
         os.symlink(target, os.path.join(workdir, name))
+    for name, target in case.get("hard_links", {}).items():
+        os.link(os.path.join(workdir, target), os.path.join(workdir, name))
     for name, mode in case.get("modes", {}).items():
         os.chmod(os.path.join(workdir, name), int(mode, 8))
     for name, attributes in case.get("xattrs", {}).items():
@@ -218,7 +232,11 @@ def run_program(case, program, emulator, workdir):
                        if key not in ("LC_ALL", "LC_CTYPE")}
         environment["LANG"] = "C.UTF-8"
     if "inject" in case:
-        command = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=" + case["inject"]] + command
+        # An absolute path, which strace takes without a word about it.
+        only = (["-P", os.path.realpath(os.path.join(workdir, case["inject_path"]))]
+                if "inject_path" in case else [])
+        command = (["strace", "-f", "-qq", "-o", "/dev/null"] + only +
+                   ["-e", "inject=" + case["inject"]] + command)
         # The leak checker of a sanitized build cannot run under ptrace.
         environment = dict(environment or os.environ,
                            ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
@@ -507,22 +525,39 @@ def runs_in(case, args):
                 (args.sanitized and any("memory_limit" in step for step in steps)))
 
 
-class MountCheck:
-    """Whether bind mounts can be made here, found out once."""
+def injection_refused():
+    """Why strace cannot inject into a program here (no strace, or a
+    container that forbids ptrace), or None when it can."""
+    try:
+        traced = subprocess.run(["strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                                 "inject=getpid:retval=1", "true"],
+                                capture_output=True, text=True, timeout=120)
+    except (OSError, subprocess.SubprocessError) as error:
+        return f"strace cannot be run: {error}"
+    if traced.returncode != 0:
+        return "strace cannot inject here: " + traced.stderr.strip()
+    return None
 
-    def __init__(self):
+
+class OnceCheck:
+    """Whether something can be done here, found out once by check (a
+    function that gives why not, or None)."""
+
+    def __init__(self, check):
+        self.check = check
         self.tried = False
         self.refused = None
 
     def reason(self):
         if not self.tried:
-            self.refused, self.tried = bind_mounts_refused(), True
+            self.refused, self.tried = self.check(), True
         return self.refused
 
 
 def run_cases(args, emulator, build_programs, other_user_programs):
     passed = failed = skipped = 0
-    mounts = MountCheck()
+    mounts = OnceCheck(bind_mounts_refused)
+    injections = OnceCheck(injection_refused)
     for case in load_cases(args.cases):
         if not runs_in(case, args):
             skipped += 1
@@ -534,6 +569,8 @@ def run_cases(args, emulator, build_programs, other_user_programs):
             reason = f"{needs_root[0]} needs root"
         elif uses(case, "bind_mounts"):
             reason = mounts.reason()
+        elif uses(case, "inject"):
+            reason = injections.reason()
         elif len(users) > 1:
             reason = "runs as more than one other user"
         elif users:

@@ -21,7 +21,9 @@ distribution would take them.
       PATH choice, upgrades that keep the PATH (given again or not), a
       refused option over an installation that leaves it as it was, the
       programs run from the installed place, and silent uninstalls, as
-      docs/windows.md gives them, that leave nothing behind when they return.
+      docs/windows.md gives them, that leave nothing behind when they return
+      (nor anything in the desktop's menus of the user's home: wine's menu
+      builder is kept from running).
 """
 
 import argparse
@@ -273,6 +275,27 @@ def zip_contents(args):
             check(not lacking, f"bin/{program}.exe lacks {lacking}")
 
 
+def without_menu_builder(overrides):
+    """WINEDLLOVERRIDES (overrides, or None) with wine's menu builder
+    disabled, as scripts/wine-env.sh sets it."""
+    if overrides and "winemenubuilder" in overrides:
+        return overrides
+    return (overrides + ";" if overrides else "") + "winemenubuilder.exe=d"
+
+
+def desktop_menu_entries():
+    """What wine's menu builder makes of korvid's Start menu entries in the
+    desktop's menus of the user's home (XDG folders), which no uninstall
+    removes."""
+    home = pathlib.Path.home()
+    data = pathlib.Path(os.environ.get("XDG_DATA_HOME") or home / ".local/share")
+    config = pathlib.Path(os.environ.get("XDG_CONFIG_HOME") or home / ".config")
+    found = (list((data / "applications/wine/Programs").glob("korvid*")) +
+             list((data / "desktop-directories").glob("wine-Programs-korvid*")) +
+             list((config / "menus/applications-merged").glob("wine-Programs-korvid*")))
+    return sorted(str(path) for path in found)
+
+
 class Wine:
     """The wine prefix of $WINEPREFIX, as the installer test sees it."""
 
@@ -285,6 +308,8 @@ class Wine:
     def __init__(self, wine, version):
         prefix = os.environ.get("WINEPREFIX")
         check(prefix, "WINEPREFIX is not set: source scripts/wine-env.sh and run wine_start first")
+        # Every wine program the test starts, and those they start, inherit it.
+        os.environ["WINEDLLOVERRIDES"] = without_menu_builder(os.environ.get("WINEDLLOVERRIDES"))
         self.wine = wine
         self.drive_c = pathlib.Path(prefix) / "drive_c"
         self.install_dir = self.drive_c / "Program Files/korvid"
@@ -324,6 +349,13 @@ class Wine:
             shutil.rmtree(self.start_menu, ignore_errors=True)
             for key in (self.UNINSTALL_KEY, self.VENDOR_KEY):
                 self.run(["reg", "delete", key, "/f"])
+        # Left by a run whose wine still had its menu builder.
+        for entry in desktop_menu_entries():
+            print(f"removing {entry}, left in the desktop's menus by an earlier run")
+            if os.path.isdir(entry):
+                shutil.rmtree(entry)
+            else:
+                os.remove(entry)
 
     def uninstall_and_wait(self, lines):
         """The silent uninstall for scripts of docs/windows.md, its lines run by cmd as
@@ -437,6 +469,8 @@ def installer(args):
             check(not wine.key_exists(key), f"{step}: registry key {key} left behind")
         check(wine.paths() == paths_before,
               f"{step}: PATH not restored: {wine.paths()} against {paths_before}")
+        check(not desktop_menu_entries(),
+              f"{step}: wine's menu builder left {desktop_menu_entries()} in the user's home")
 
 
 def main():

@@ -14,6 +14,9 @@ struct file_identity {
   // set back: an edit in place whose modification time was restored still
   // shows here.
   long long changed;
+  // The names the file has (hard links), itself among them. Not compared:
+  // a name added or removed changes the file's change time.
+  unsigned long long links;
 };
 
 inline bool same_identity(const file_identity &a, const file_identity &b) {

@@ -47,7 +47,9 @@ file_load_status load_file_or_pipe(const char *path, file_bytes &bytes);
 // Why the file at path could not be read, in words, from the errno that
 // load_file or open_text_lines left: "is a directory", "is a Windows device
 // name, not a file", "is not a regular file (a FIFO, a device or a
-// socket)", or the system's own reason.
+// socket)", "out of memory while reading it", "is held open by another
+// program" (the Windows build's sharing violation, told as EBUSY), or the
+// system's own reason.
 const char *why_not_read(const char *path, int error);
 
 // Opens path for reading in binary mode, as fopen does; nullptr with errno

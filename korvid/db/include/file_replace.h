@@ -40,7 +40,7 @@ struct file_replacement {
   char temporary[REPLACE_PATH_SIZE];  // the fresh file; empty when none exists
   intptr_t handle;                    // open handle of the fresh file, or REPLACE_NO_HANDLE
   char error[REPLACE_ERROR_SIZE];     // why the last step failed
-  char warning[REPLACE_ERROR_SIZE];   // what of the old file could not be kept; empty if all
+  char warning[REPLACE_ERROR_SIZE];   // what of the old file was not kept; empty if all
   bool check_target;                  // compare the target with `expected` before the rename
   file_identity expected;
 };
@@ -58,9 +58,10 @@ int file_replace_write(file_replacement *replacement, const void *data, size_t s
 // Gives the fresh file the old file's permissions and extended attributes,
 // syncs and closes it and renames it over the target. An attribute that
 // cannot be given (the system or the user's rights refuse it) fails
-// nothing: warning says which. On failure the replacement is abandoned and
-// the target is as it was: -1, or REPLACE_TARGET_CHANGED when the target is
-// no longer the expected file.
+// nothing: warning says which, and also (for an expected target) that the
+// old file's other names, its hard links, keep the old content. On failure
+// the replacement is abandoned and the target is as it was: -1, or
+// REPLACE_TARGET_CHANGED when the target is no longer the expected file.
 int file_replace_commit(file_replacement *replacement);
 
 // Closes and removes the fresh file, if any; the target stays as it was.

@@ -1,9 +1,12 @@
 // The half-written new file of a save must not outlive an interrupted run,
 // nor the lock file of an output taken (output_file.h). When the process is
 // asked to end (SIGINT, SIGTERM or SIGHUP; in the Windows build Ctrl-C,
-// Ctrl-Break or the console closing) both are removed, the layer above does its own part
-// (also_on_interrupt), and the process then ends as the request asks, with the status of that
-// signal. A signal the process was started with ignored stays ignored.
+// Ctrl-Break or the console closing) both are removed, the layer above
+// does its own part (also_on_interrupt), and the process then ends as the
+// request asks, with the status of that signal, or with the status the
+// layer above gives (a run whose save has replaced its target ends as a
+// saved run ends). A signal the process was started with ignored stays
+// ignored.
 #pragma once
 
 // Installs the handlers now, so that an interrupt ends the process as told
@@ -20,10 +23,12 @@ void keep_new_file_on_interrupt(bool replaced);
 
 // What the layer above does too when an interrupt ends the process, after
 // the new file is removed: it is told whether a save had already replaced
-// its target. It runs in a signal handler (POSIX) or on the console's
+// its target, and gives the exit status the process ends with, or
+// END_AS_SIGNAL. It runs in a signal handler (POSIX) or on the console's
 // control thread while the main thread stands still (Windows), and may do
 // only what is safe there. Installs the handlers.
-using interrupt_step = void (*)(bool target_replaced);
+constexpr int END_AS_SIGNAL = -1;
+using interrupt_step = int (*)(bool target_replaced);
 void also_on_interrupt(interrupt_step step);
 
 // Between these two an interrupt waits: it is handled at

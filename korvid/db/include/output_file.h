@@ -20,8 +20,9 @@ struct output_file {
   file_identity identity;          // what was read; exists is false for a new file
   file_bytes bytes;                // its whole content (take_output only)
   output_lock lock;
-  int error;                 // errno of a lock that could not be taken, or of a file that
-                             // could not be made beside it
+  int error;                 // errno of a lock that could not be taken, of a file that
+                             // could not be made beside it, or of the output that could
+                             // not be read whole (0 when the system said nothing)
   database_verdict verdict;  // of its bytes, once judged
 };
 

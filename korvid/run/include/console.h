@@ -3,6 +3,7 @@
 // passed over, and why) go to err. Tests give their own streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "cmnUtility.h"
@@ -75,6 +76,11 @@ stream_text begin_text_stream(FILE *in, text_stream *stream);
 // The next byte of the text, as getc gives it (EOF at the end).
 int next_stream_byte(text_stream *stream);
 
+// What the byte order mark at the start of bytes (size of them) says, as
+// begin_text_stream tells it of a stream; *mark_size is how many bytes it
+// takes (0 for none).
+stream_text text_mark_of(const char *bytes, size_t size, size_t *mark_size);
+
 // The name of what a stream's mark says it is: "UTF-16 little-endian"...
 const char *stream_text_name(stream_text text);
 
@@ -95,3 +101,9 @@ struct shown_text {
 // shows it. Other bytes, UTF-8 characters among them, pass unchanged. Names
 // and entries themselves are never changed.
 shown_text shown(const char *text);
+
+// The length bytes of a text from inside a file (a column's or a member's
+// name), as shown shows a text, NUL bytes among them (^@), and with no byte
+// raw: one that is no part of a UTF-8 character shows as cat -v shows it
+// (M-^? for 0xFF, M-~ for 0xFE).
+shown_text shown_inside(const char *text, size_t length);

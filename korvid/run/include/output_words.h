@@ -17,7 +17,8 @@ void output_refusal_text(output_status status, const output_file &output, char *
 std::string command_word(const char *name);
 
 // korvid's words for a refused output, named name: "ERROR: output file
-// NAME WHY; nothing was merged." on io.out, and for a damaged one where its
-// first problem is on io.err.
+// NAME WHY; nothing was merged." on io.out, and on io.err why one that
+// could not be read was not (as the system said) and where a damaged one's
+// first problem is.
 void report_output_refusal(output_status status, const output_file &output, const char *name,
                            const console &io);

@@ -135,6 +135,30 @@ TEST(Shown, ControlCharactersShowVisibly) {
   for (const auto &c : cases) EXPECT_EQ(shown(c.text.c_str()).text, c.shown) << c.text.size();
 }
 
+// A name from inside a file is shown whole, NUL bytes included, and no byte
+// of it raw; a character cut short by the text's end is not read past it.
+TEST(Shown, ATextFromInsideAFileShowsEveryByte) {
+  struct shown_case {
+    std::string text;
+    std::string shown;
+  };
+  const shown_case cases[] = {
+      {"key\0x"s, "key^@x"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"\xff\xfek\xe4y", "M-^?M-~kM-dy"},
+      {"a\xc2\x9b", "aM-^["},
+      {"\xc3", "M-C"},
+      {"\xe2\x82", "M-bM-^B"},
+      {std::string(SHOWN_TEXT_MAX, '\xff'), repeat("M-^?", SHOWN_TEXT_MAX)},
+      {std::string(SHOWN_TEXT_MAX + 1, '\0'), repeat("^@", SHOWN_TEXT_MAX) + "..."},
+  };
+  for (const auto &c : cases) {
+    // Measured: the bytes after the text are never looked at.
+    const std::string after = c.text + "\xa9\xa9\xa9";
+    EXPECT_EQ(shown_inside(after.data(), c.text.size()).text, c.shown) << c.text.size();
+  }
+}
+
 // Input in UTF-16 (as Windows PowerShell 5 writes a file with ">") holds a
 // NUL in every other byte: it is no answers at all, and the note says why.
 TEST_F(ConsoleTest, UTF16InputIsNoAnswers) {
